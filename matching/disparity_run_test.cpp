@@ -1,0 +1,333 @@
+#include "matching/disparity_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "matching/block_matching.h"
+
+namespace matching {
+namespace {
+
+using panels::Colour;
+using panels::Panel;
+using panels::Picture;
+using panels::Rgb;
+
+// Records what the run does to the window; `on_yield` plays the events a
+// user might send between two blocks.
+struct FakeControls : RunControls {
+  std::map<RunButton, bool> enabled{{RunButton::kStop, false},
+                                    {RunButton::kStart, true},
+                                    {RunButton::kLeftBrowse, true},
+                                    {RunButton::kRightBrowse, true}};
+  SettingTexts settings{"12", "12", "18", "1"};
+  std::vector<int> progress;
+  std::vector<std::string> status;
+  std::vector<std::string> problems;
+  int yields = 0;
+  int beeps = 0;
+  int calls = 0;
+  std::function<void(int)> on_yield;
+
+  void SetEnabled(RunButton b, bool e) override { ++calls, enabled[b] = e; }
+  SettingTexts ReadSettings() override { return ++calls, settings; }
+  void SetProgress(int p) override { ++calls, progress.push_back(p); }
+  void SetStatusText(const std::string& t) override { ++calls, status.push_back(t); }
+  void Yield() override {
+    ++calls, ++yields;
+    if (on_yield) on_yield(yields);
+  }
+  void Beep() override { ++calls, ++beeps; }
+  void ReportProblem(const std::string& m) override { ++calls, problems.push_back(m); }
+
+  bool Idle() const {
+    return !enabled.at(RunButton::kStop) && enabled.at(RunButton::kStart) &&
+           enabled.at(RunButton::kLeftBrowse) && enabled.at(RunButton::kRightBrowse) &&
+           progress.back() == 0 && status.back() == "Ready";
+  }
+};
+
+struct Block {
+  std::int32_t x, y;
+};
+
+class DisparityRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    panels::SetDisplayTwipsPerPixel({15, 15});
+    SetPictures(Picture(411, 323, Rgb(9, 9, 9)), Picture(411, 323, Rgb(9, 9, 9)));
+  }
+  void SetPictures(Picture l, Picture r) {
+    left.SetPicture(std::make_shared<Picture>(std::move(l)));
+    right.SetPicture(std::make_shared<Picture>(std::move(r)));
+  }
+  // A search that records the blocks it is asked about and answers `answer`.
+  BlockSearch Recording(std::int32_t answer = 0) {
+    return [this, answer](const Panel&, const Panel&, std::int32_t x, std::int32_t y, std::int32_t,
+                          std::int32_t, std::int32_t, std::int32_t) {
+      blocks.push_back({x, y});
+      return answer;
+    };
+  }
+
+  Panel left{50, 500, 8175, 9075};
+  Panel right{50, 500, 8175, 9075};
+  Panel output{50, 500, 8175, 9075};
+  panels::MeasuringImage measure;
+  FakeControls controls;
+  std::vector<Block> blocks;
+};
+
+TEST_F(DisparityRunTest, WalksTheGridAndEndsIdleWithABeep) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  controls.on_yield = [&](int) {
+    EXPECT_TRUE(run.Running());
+    EXPECT_FALSE(controls.enabled[RunButton::kStart]);
+    EXPECT_FALSE(controls.enabled[RunButton::kLeftBrowse]);
+    EXPECT_FALSE(controls.enabled[RunButton::kRightBrowse]);
+    EXPECT_TRUE(controls.enabled[RunButton::kStop]);
+  };
+  run.Start();
+
+  // 6165 x 4845 units in blocks of 180: 27 rows of 35, against 921 expected.
+  ASSERT_EQ(blocks.size(), 945u);
+  EXPECT_EQ(blocks.front().x, 1);
+  EXPECT_EQ(blocks.front().y, 1);
+  EXPECT_EQ(blocks[34].x, 6121);
+  EXPECT_EQ(blocks[35].x, 1);
+  EXPECT_EQ(blocks[35].y, 181);
+  EXPECT_EQ(blocks.back().y, 4681);
+  ASSERT_EQ(controls.progress.size(), 946u);  // one per block and the idle reset
+  EXPECT_EQ(controls.progress[0], 0);
+  EXPECT_EQ(controls.progress[919], 99);
+  EXPECT_EQ(controls.progress[920], 100);  // block 921
+  EXPECT_EQ(controls.progress[944], 100);  // 102% is held at 100
+  EXPECT_EQ(controls.status[0], "Progress: 0%");
+  EXPECT_EQ(controls.status[459], "Progress: 49%");
+  EXPECT_EQ(controls.status[460], "Progress: 50%");
+  EXPECT_EQ(controls.status[944], "Progress: 100%");
+  EXPECT_EQ(controls.yields, 945);
+  EXPECT_EQ(controls.beeps, 1);
+  EXPECT_TRUE(controls.Idle());
+  EXPECT_FALSE(run.Active());
+  EXPECT_TRUE(controls.problems.empty());
+  // Both image panels took the left picture's natural size.
+  EXPECT_EQ(left.Width(), 6165);
+  EXPECT_EQ(right.Height(), 4845);
+  // The last block's markers stay; the map holds two boxes a block.
+  EXPECT_EQ(left.Drawings().size(), 1u);
+  EXPECT_EQ(right.Drawings().size(), 1u);
+  EXPECT_EQ(output.Drawings().size(), 2 * 945u);
+}
+
+TEST_F(DisparityRunTest, PaintsBlocksAndMarkers) {
+  controls.settings = {"12", "12", "18", "1"};
+  DisparityRun run({left, right, output, measure}, controls, Recording(135));
+  controls.on_yield = [&](int n) {
+    if (n == 2) run.Stop();
+  };
+  run.Start();
+  ASSERT_EQ(blocks.size(), 3u);
+  // Block 3 at x = 361: filled blue 127, black outline, red and green markers.
+  EXPECT_EQ(output.Point(361 + 15, 1 + 15), Rgb(0, 0, 127));
+  EXPECT_EQ(output.Point(361, 1), 0);
+  EXPECT_EQ(output.Point(541, 90), 0);  // the far edge of the outline
+  EXPECT_EQ(left.Point(361, 90), Rgb(255, 0, 0));
+  EXPECT_EQ(left.Point(361 - 15, 90), Rgb(9, 9, 9));  // the earlier marker is gone
+  EXPECT_EQ(right.Point(361 - 270, 90), Rgb(0, 255, 0));
+  EXPECT_EQ(right.Point(541 + 270, 90), Rgb(0, 255, 0));
+  EXPECT_EQ(right.Point(361, 90), Rgb(9, 9, 9));
+}
+
+TEST(BlockColour, EncodesTheOffset) {
+  struct Case {
+    std::int32_t d, rx;
+    Colour colour;
+  };
+  const Case cases[] = {
+      {0, 270, 0},
+      {270, 270, Rgb(0, 0, 255)},
+      {135, 270, Rgb(0, 0, 127)},
+      {15, 270, Rgb(0, 0, 14)},
+      {-270, 270, Rgb(255, 0, 0)},
+      {-15, 270, Rgb(14, 0, 0)},
+      // The no-match result -x.
+      {-1, 270, 0},
+      {-181, 270, Rgb(170, 0, 0)},
+      {-361, 270, Rgb(255, 0, 0)},
+      {-2147483647, 15, Rgb(255, 0, 0)},  // far beyond 16 bits: held at 255 first
+      {-1928, 15, Rgb(255, 0, 0)},
+      {2147483647, 1, Rgb(0, 0, 255)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlockColour(c.d, c.rx), c.colour) << c.d << "/" << c.rx;
+}
+
+TEST(ProgressPercent, HoldsAtOneHundred) {
+  EXPECT_EQ(ProgressPercent(1, 921), 0);
+  EXPECT_EQ(ProgressPercent(921, 921), 100);
+  EXPECT_EQ(ProgressPercent(931, 921), 100);
+  EXPECT_EQ(ProgressPercent(1, 0), 100);
+  EXPECT_EQ(ProgressText(42), "Progress: 42%");
+}
+
+TEST_F(DisparityRunTest, StopProcessesExactlyOneMoreBlock) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  controls.on_yield = [&](int n) {
+    if (n != 10) return;
+    run.Stop();
+    EXPECT_TRUE(controls.Idle());  // at once, while the run is still active
+    EXPECT_TRUE(run.Active());
+  };
+  run.Start();
+  EXPECT_EQ(blocks.size(), 11u);
+  EXPECT_EQ(controls.yields, 10);
+  EXPECT_EQ(controls.beeps, 0);
+  EXPECT_EQ(controls.progress[10], 0);  // the Stop
+  EXPECT_EQ(controls.progress[11], 1);  // block 11 still reported its progress
+  EXPECT_TRUE(controls.Idle());
+  EXPECT_EQ(output.Drawings().size(), 2 * 11u);
+}
+
+TEST_F(DisparityRunTest, StopAfterTheLastBlockStillBeeps) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  controls.on_yield = [&](int n) {
+    if (n == 945) run.Stop();
+  };
+  run.Start();
+  EXPECT_EQ(blocks.size(), 945u);
+  EXPECT_EQ(controls.beeps, 1);
+  EXPECT_TRUE(controls.Idle());
+}
+
+TEST_F(DisparityRunTest, StartInsideTheYieldAfterAStopIsIgnored) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  controls.on_yield = [&](int n) {
+    if (n != 3) return;
+    run.Stop();
+    run.Start();  // the button is enabled again; the first run is still on its way out
+  };
+  run.Start();
+  EXPECT_EQ(blocks.size(), 4u);
+  EXPECT_TRUE(controls.Idle());
+  run.Start();  // once it has ended, a Start runs again
+  EXPECT_EQ(blocks.size(), 4u + 945u);
+}
+
+TEST_F(DisparityRunTest, RefusedSettingsTouchNoPanel) {
+  output.Line(0, 0, 100, 100, Rgb(1, 2, 3), panels::BoxStyle::kFilled);
+  const SettingTexts refused[] = {{"abc", "12", "18", "1"},
+                                  {"12", "0", "18", "1"},
+                                  {"12", "12", "", "1"},
+                                  {"12", "12", "18", "1e400"}};
+  for (const SettingTexts& texts : refused) {
+    controls.settings = texts;
+    controls.problems.clear();
+    DisparityRun run({left, right, output, measure}, controls, Recording());
+    run.Start();
+    EXPECT_TRUE(blocks.empty());
+    ASSERT_EQ(controls.problems.size(), 1u) << texts[0];
+    EXPECT_TRUE(controls.Idle());
+    EXPECT_FALSE(run.Running());
+    EXPECT_EQ(output.Drawings().size(), 1u);
+    EXPECT_EQ(left.Width(), 8175);
+  }
+}
+
+TEST_F(DisparityRunTest, AnErrorInsideTheSearchEndsTheRunIdle) {
+  DisparityRun run({left, right, output, measure}, controls,
+                   [&](const Panel&, const Panel&, std::int32_t x, std::int32_t y, std::int32_t,
+                       std::int32_t, std::int32_t, std::int32_t) -> std::int32_t {
+                     blocks.push_back({x, y});
+                     if (blocks.size() == 5) throw std::runtime_error("disk on fire");
+                     return 0;
+                   });
+  run.Start();
+  EXPECT_EQ(blocks.size(), 5u);
+  EXPECT_TRUE(controls.Idle());
+  ASSERT_EQ(controls.problems.size(), 1u);
+  EXPECT_EQ(controls.problems[0], "The run stopped: disk on fire");
+  EXPECT_EQ(controls.beeps, 0);
+  EXPECT_FALSE(run.Active());
+}
+
+TEST_F(DisparityRunTest, AbandonedRunTouchesNoControlAfterTheYield) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  int calls_at_close = 0;
+  controls.on_yield = [&](int n) {
+    if (n != 7) return;
+    run.Abandon();
+    calls_at_close = controls.calls;
+  };
+  run.Start();
+  EXPECT_EQ(controls.calls, calls_at_close);
+  EXPECT_EQ(blocks.size(), 7u);
+  EXPECT_FALSE(run.Running());
+  EXPECT_FALSE(run.Active());
+}
+
+TEST_F(DisparityRunTest, ResizeDuringARunChangesColumnsFromTheNextRow) {
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  controls.on_yield = [&](int n) {
+    if (n == 2) left.SetWidth(900);  // 5 columns of 180 from the next row on
+  };
+  run.Start();
+  ASSERT_GT(blocks.size(), 40u);
+  EXPECT_EQ(blocks[34].x, 6121);  // the first row keeps its 35 columns
+  EXPECT_EQ(blocks[35].y, 181);
+  EXPECT_EQ(blocks[39].x, 721);
+  EXPECT_EQ(blocks[40].y, 361);
+  EXPECT_EQ(blocks.size(), 35u + 26 * 5);
+  EXPECT_EQ(controls.progress[36 + 26 * 5 - 2], 17);  // still against 921 expected
+}
+
+TEST_F(DisparityRunTest, TinyPictureWithNoExpectedBlockShowsOneHundred) {
+  SetPictures(Picture(5, 5, 0), Picture(5, 5, 0));  // 75 units: (75/180)^2 < 1
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  run.Start();
+  EXPECT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(controls.progress[0], 100);
+  EXPECT_EQ(controls.beeps, 1);
+}
+
+TEST_F(DisparityRunTest, EmptyLeftPictureEndsAtOnceWithABeep) {
+  left.SetPicture(nullptr);
+  DisparityRun run({left, right, output, measure}, controls, Recording());
+  run.Start();
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(controls.beeps, 1);
+  EXPECT_TRUE(controls.Idle());
+}
+
+TEST_F(DisparityRunTest, MapsAKnownShift) {
+  // A textured scene whose right view sees everything 4 pixels further left.
+  std::mt19937 rng(11);
+  Picture l(96, 48, 0);
+  for (Colour& c : l.pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
+  Picture r(96, 48, 0);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 96; ++x) r.At(x, y) = l.At(std::min(x + 4, 95), y);
+  SetPictures(std::move(l), std::move(r));
+  controls.settings = {"12", "12", "6", "1"};
+  std::vector<std::int32_t> found;
+  DisparityRun run({left, right, output, measure}, controls,
+                   [&](const Panel& a, const Panel& b, std::int32_t x, std::int32_t y,
+                       std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry) {
+                     found.push_back(FindDisparity(a, b, x, y, bw, bh, rx, ry));
+                     return found.back();
+                   });
+  run.Start();
+  ASSERT_EQ(found.size(), 8u * 4);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (k % 8 == 7) continue;  // the right edge repeats its last column
+    EXPECT_EQ(found[k], -60) << "block " << k;
+  }
+  EXPECT_EQ(output.Point(1 + 15, 1 + 15), Rgb(170, 0, 0));  // 60 of 90 units to the left
+}
+
+}  // namespace
+}  // namespace matching

@@ -1,0 +1,6 @@
+#pragma once
+
+// Block matching and the disparity map run.
+#include "matching/block_matching.h"
+#include "matching/disparity_run.h"
+#include "matching/settings.h"

@@ -1,0 +1,111 @@
+#include "matching/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace matching {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Overflow or underflow of the conversion: decide which from the position of
+// the first significant digit and the exponent.
+double OutOfRange(std::string_view mantissa, long long exponent, bool negative) {
+  long long point = static_cast<long long>(mantissa.find('.'));
+  if (point < 0) point = static_cast<long long>(mantissa.size());
+  long long first = 0;
+  while (first < static_cast<long long>(mantissa.size()) &&
+         (mantissa[first] == '0' || mantissa[first] == '.')) {
+    ++first;
+  }
+  const long long magnitude = (first < point ? point - first : point - first + 1) + exponent;
+  const double value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+  const std::size_t mantissa_start = i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  std::string number(text.substr(mantissa_start, i - mantissa_start));
+  const std::string mantissa = number;
+
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    bool exponent_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent_negative = text[j++] == '-';
+    if (j < text.size() && IsDigit(text[j])) {
+      number += 'e';
+      if (exponent_negative) number += '-';
+      for (; j < text.size() && IsDigit(text[j]); ++j) {
+        number += text[j];
+        if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[j] - '0');
+      }
+      if (exponent_negative) exponent = -exponent;
+    }
+  }
+
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) return OutOfRange(mantissa, exponent, negative);
+  return negative ? -value : value;
+}
+
+namespace {
+
+struct Field {
+  const char* name;
+  bool zero_allowed;
+};
+
+constexpr Field kFields[4] = {
+    {"Block width", false}, {"Block height", false}, {"H deviation", false}, {"V deviation", true}};
+
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kShown = 24;
+  return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
+}  // namespace
+
+SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPixel factors) {
+  SettingsConversion result;
+  std::int32_t* const targets[4] = {&result.parameters.bw, &result.parameters.bh,
+                                    &result.parameters.rx, &result.parameters.ry};
+  const int field_factors[4] = {factors.x, factors.y, factors.x, factors.y};
+  for (int k = 0; k < 4; ++k) {
+    const double units = std::floor(Val(texts[k]) * field_factors[k]);
+    const double magnitude = std::fabs(units);
+    if (!(magnitude <= std::numeric_limits<std::int32_t>::max())) {
+      result.refusal =
+          std::string(kFields[k].name) + " is too large (got " + Quoted(texts[k]) + ").";
+      return result;
+    }
+    *targets[k] = static_cast<std::int32_t>(magnitude);
+    if (*targets[k] == 0 && !kFields[k].zero_allowed) {
+      result.refusal = std::string(kFields[k].name) + " must be at least 1/" +
+                       std::to_string(field_factors[k]) + " pixel (got " + Quoted(texts[k]) + ").";
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace matching

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "panels/panels.h"
+
+namespace matching {
+
+// The number at the start of a text, the way a user types it into a field:
+// leading blanks skipped, an optional sign, digits with "." as the decimal
+// point in every locale, an optional exponent (e, E, d or D); reading stops
+// at the first character that cannot continue the number, and a text that
+// does not start with one reads as 0. Magnitudes beyond a double give
+// +-infinity or 0.
+double Val(std::string_view text);
+
+// The four settings of a run in logical units, each a whole non-negative
+// 32-bit number.
+struct BlockParameters {
+  std::int32_t bw = 0;  // block width
+  std::int32_t bh = 0;  // block height
+  std::int32_t rx = 0;  // horizontal deviation
+  std::int32_t ry = 0;  // vertical deviation
+};
+
+// Field texts in the order block width, block height, H deviation, V deviation.
+using SettingTexts = std::array<std::string, 4>;
+
+struct SettingsConversion {
+  BlockParameters parameters;
+  std::string refusal;  // empty when the settings can run; otherwise why not
+  bool ok() const { return refusal.empty(); }
+};
+
+// Each text is read with Val, multiplied by its factor (x for widths, y for
+// heights) in double precision, floored and then made positive. A run needs a
+// block width, block height and H deviation of at least one unit, and every
+// value within 32 bits; anything else is refused with a short reason.
+SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPixel factors);
+
+}  // namespace matching

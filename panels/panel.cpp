@@ -1,0 +1,140 @@
+#include "panels/panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "panels/display.h"
+
+namespace panels {
+namespace {
+
+// Pixel index of a logical coordinate; far-away coordinates are pinned well
+// outside every panel so that nothing downstream can overflow.
+std::int64_t PixelOf(double logical, int factor) {
+  constexpr double kFar = 1e12;
+  const double p = std::floor(logical / factor);
+  return static_cast<std::int64_t>(std::clamp(p, -kFar, kFar));
+}
+
+std::int32_t PixelsCovering(std::int32_t logical, int factor) {
+  if (logical <= 0) return 0;
+  return static_cast<std::int32_t>((std::int64_t{logical} + factor - 1) / factor);
+}
+
+std::int32_t NaturalSize(const PictureRef& picture, bool horizontal) {
+  if (!picture) return 0;
+  const TwipsPerPixel f = DisplayTwipsPerPixel();
+  const std::int64_t size =
+      horizontal ? std::int64_t{picture->width} * f.x : std::int64_t{picture->height} * f.y;
+  if (size > std::numeric_limits<std::int32_t>::max()) {
+    throw std::overflow_error("picture is too large to measure");
+  }
+  return static_cast<std::int32_t>(size);
+}
+
+}  // namespace
+
+bool DrawnBox::Covers(std::int64_t px, std::int64_t py) const {
+  if (px < left || px > right || py < top || py > bottom) return false;
+  if (style == BoxStyle::kFilled) return true;
+  return px == left || px == right || py == top || py == bottom;
+}
+
+Panel::Panel(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
+    : left_(left), top_(top) {
+  SetWidth(width);
+  SetHeight(height);
+}
+
+void Panel::SetPicture(PictureRef picture) {
+  picture_ = std::move(picture);
+  ++generation_;
+}
+
+void Panel::SetWidth(std::int32_t width) {
+  if (width < 0) throw std::invalid_argument("a panel width cannot be negative");
+  width_ = width;
+}
+
+void Panel::SetHeight(std::int32_t height) {
+  if (height < 0) throw std::invalid_argument("a panel height cannot be negative");
+  height_ = height;
+}
+
+void Panel::Cls() {
+  if (drawings_.empty()) return;
+  drawings_.clear();
+  ++generation_;
+}
+
+void Panel::Line(double x1, double y1, double x2, double y2, Colour colour, BoxStyle style) {
+  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
+  const TwipsPerPixel f = DisplayTwipsPerPixel();
+  drawings_.push_back({PixelOf(std::min(x1, x2), f.x), PixelOf(std::min(y1, y2), f.y),
+                       PixelOf(std::max(x1, x2), f.x), PixelOf(std::max(y1, y2), f.y), colour,
+                       style});
+}
+
+Colour Panel::Point(float x, float y) const {
+  if (!(x >= 0.0f && x < static_cast<float>(width_) && y >= 0.0f &&
+        y < static_cast<float>(height_))) {
+    return kOutside;
+  }
+  const TwipsPerPixel f = DisplayTwipsPerPixel();
+  return PixelAt(static_cast<std::int32_t>(PixelOf(x, f.x)),
+                 static_cast<std::int32_t>(PixelOf(y, f.y)));
+}
+
+std::int32_t Panel::PixelWidth() const { return PixelsCovering(width_, DisplayTwipsPerPixel().x); }
+
+std::int32_t Panel::PixelHeight() const {
+  return PixelsCovering(height_, DisplayTwipsPerPixel().y);
+}
+
+Colour Panel::PixelAt(std::int32_t px, std::int32_t py) const {
+  for (auto box = drawings_.rbegin(); box != drawings_.rend(); ++box) {
+    if (box->Covers(px, py)) return box->colour;
+  }
+  if (picture_ && px < picture_->width && py < picture_->height) return picture_->At(px, py);
+  return kBackground;
+}
+
+Picture Panel::Image() const {
+  Picture image(PixelWidth(), PixelHeight(), kBackground);
+  if (picture_) {
+    const int w = std::min(image.width, picture_->width);
+    const int h = std::min(image.height, picture_->height);
+    for (int y = 0; y < h; ++y) {
+      std::copy_n(picture_->pixels.begin() + std::ptrdiff_t(y) * picture_->width, w,
+                  image.pixels.begin() + std::ptrdiff_t(y) * image.width);
+    }
+  }
+  const auto fill = [&image](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
+                             Colour c) {
+    l = std::max<std::int64_t>(l, 0);
+    t = std::max<std::int64_t>(t, 0);
+    r = std::min<std::int64_t>(r, image.width - 1);
+    b = std::min<std::int64_t>(b, image.height - 1);
+    for (std::int64_t y = t; y <= b; ++y) {
+      for (std::int64_t x = l; x <= r; ++x) image.At(int(x), int(y)) = c;
+    }
+  };
+  for (const DrawnBox& box : drawings_) {
+    if (box.style == BoxStyle::kFilled) {
+      fill(box.left, box.top, box.right, box.bottom, box.colour);
+    } else {
+      fill(box.left, box.top, box.right, box.top, box.colour);
+      fill(box.left, box.bottom, box.right, box.bottom, box.colour);
+      fill(box.left, box.top, box.left, box.bottom, box.colour);
+      fill(box.right, box.top, box.right, box.bottom, box.colour);
+    }
+  }
+  return image;
+}
+
+std::int32_t MeasuringImage::Width() const { return NaturalSize(picture_, true); }
+std::int32_t MeasuringImage::Height() const { return NaturalSize(picture_, false); }
+
+}  // namespace panels

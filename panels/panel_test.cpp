@@ -1,0 +1,134 @@
+#include "panels/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "panels/display.h"
+
+namespace panels {
+namespace {
+
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr Colour kGreen = Rgb(0, 255, 0);
+
+// 4 x 3 pixels, each a distinct colour, on a panel of 6 x 5 pixels at 15 units a pixel.
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDisplayTwipsPerPixel({15, 15});
+    auto picture = std::make_shared<Picture>(4, 3, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) picture->At(x, y) = Rgb(x * 10, y * 10, 7);
+    panel.SetPicture(picture);
+    panel.SetWidth(6 * 15);
+    panel.SetHeight(5 * 15);
+  }
+  Panel panel;
+};
+
+TEST_F(PanelTest, PointReadsPictureBackgroundOrOutside) {
+  struct Case {
+    float x, y;
+    Colour expected;
+  };
+  const Case cases[] = {
+      {0, 0, Rgb(0, 0, 7)},
+      {14.9f, 14.9f, Rgb(0, 0, 7)},
+      {15, 0, Rgb(10, 0, 7)},  // a unit t lies in pixel floor(t / 15)
+      {3 * 15 + 1, 2 * 15 + 1, Rgb(30, 20, 7)},
+      {4 * 15, 0, Panel::kBackground},  // inside the panel, beyond the picture
+      {0, 3 * 15, Panel::kBackground},
+      {89, 74, Panel::kBackground},
+      {90, 0, kOutside},  // x == ScaleWidth
+      {0, 75, kOutside},
+      {-1, 0, kOutside},
+      {0, -0.5f, kOutside},
+  };
+  for (const Case& c : cases) EXPECT_EQ(panel.Point(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(PanelTest, PointIsOutsideWherePictureReachesBeyondTheEdge) {
+  panel.SetWidth(2 * 15);
+  EXPECT_EQ(panel.Point(15, 0), Rgb(10, 0, 7));
+  EXPECT_EQ(panel.Point(2 * 15, 0), kOutside);  // picture pixel 2 exists, the panel ends
+}
+
+TEST_F(PanelTest, DrawingsCoverThePictureUntilCls) {
+  panel.Line(1, 1, 31, 31, kRed, BoxStyle::kOutline);  // pixels 0..2 both ways
+  EXPECT_EQ(panel.Point(1, 1), kRed);
+  EXPECT_EQ(panel.Point(31, 16), kRed);                   // far edge is drawn
+  EXPECT_EQ(panel.Point(16, 16), Rgb(10, 10, 7));         // outline leaves the inside
+  panel.Line(31, 31, 16, 16, kGreen, BoxStyle::kFilled);  // corners in either order
+  EXPECT_EQ(panel.Point(16, 16), kGreen);
+  EXPECT_EQ(panel.Point(31, 31), kGreen);
+  panel.Cls();
+  EXPECT_EQ(panel.Point(1, 1), Rgb(0, 0, 7));
+  EXPECT_EQ(panel.Point(16, 16), Rgb(10, 10, 7));
+}
+
+TEST_F(PanelTest, DrawingsAreClippedAndOutliveResizing) {
+  panel.Line(-1000, -1000, 1e9, 1e9, kRed, BoxStyle::kOutline);
+  EXPECT_EQ(panel.Point(0, 0), Rgb(0, 0, 7));  // the box's corner is far outside
+  panel.Line(60, 60, 1000, 1000, kGreen, BoxStyle::kFilled);
+  EXPECT_EQ(panel.Point(89, 74), kGreen);
+  panel.SetWidth(30);
+  panel.SetHeight(30);
+  panel.SetWidth(90);
+  panel.SetHeight(75);
+  EXPECT_EQ(panel.Point(89, 74), kGreen);
+  EXPECT_EQ(panel.Image().At(5, 4), kGreen);
+}
+
+TEST_F(PanelTest, ImageShowsPictureDrawingsAndBackground) {
+  panel.SetWidth(6 * 15 - 1);  // a partly covered pixel still counts
+  panel.Line(0, 4 * 15, 2 * 15, 4 * 15, kRed, BoxStyle::kOutline);
+  const Picture image = panel.Image();
+  ASSERT_EQ(image.width, 6);
+  ASSERT_EQ(image.height, 5);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      EXPECT_EQ(image.At(x, y), panel.PixelAt(x, y)) << x << "," << y;
+      EXPECT_EQ(image.At(x, y), panel.Point(float(x * 15), float(y * 15))) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(image.At(1, 4), kRed);
+  EXPECT_EQ(image.At(5, 0), Panel::kBackground);
+}
+
+TEST_F(PanelTest, NegativeSizeIsRefusedAndChangesNothing) {
+  EXPECT_THROW(panel.SetWidth(-1), std::invalid_argument);
+  EXPECT_THROW(panel.SetHeight(-15), std::invalid_argument);
+  EXPECT_EQ(panel.Width(), 90);
+  EXPECT_EQ(panel.Height(), 75);
+}
+
+TEST_F(PanelTest, ClsCostsWhatWasDrawnAndBumpsTheGeneration) {
+  const auto before = panel.DrawingGeneration();
+  panel.Cls();  // nothing drawn: nothing to repaint either
+  EXPECT_EQ(panel.DrawingGeneration(), before);
+  panel.Line(0, 0, 15, 15, kRed, BoxStyle::kFilled);
+  EXPECT_EQ(panel.Drawings().size(), 1u);
+  panel.Cls();
+  EXPECT_TRUE(panel.Drawings().empty());
+  EXPECT_GT(panel.DrawingGeneration(), before);
+}
+
+TEST(MeasuringImage, GivesTheNaturalSizeAtTheDisplayFactors) {
+  MeasuringImage image;
+  EXPECT_EQ(image.Width(), 0);
+  image.SetPicture(std::make_shared<Picture>(411, 323, 0));
+  SetDisplayTwipsPerPixel({15, 15});
+  EXPECT_EQ(image.Width(), 6165);
+  EXPECT_EQ(image.Height(), 4845);
+  SetDisplayTwipsPerPixel({12, 8});
+  EXPECT_EQ(image.Width(), 411 * 12);
+  EXPECT_EQ(image.Height(), 323 * 8);
+  SetDisplayTwipsPerPixel({1440, 1440});
+  image.SetPicture(std::make_shared<Picture>(2000000, 1, 0));
+  EXPECT_THROW(image.Width(), std::overflow_error);
+  SetDisplayTwipsPerPixel({15, 15});
+}
+
+}  // namespace
+}  // namespace panels

@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading and writing picture files. Kept apart from the panels themselves
+// because it needs Qt's image codecs (QtGui, never the widgets).
+#include <string>
+
+#include "panels/picture.h"
+
+namespace panels {
+
+// Pictures larger than this are refused before they are decoded.
+constexpr int kMaxPictureSide = 32767;
+constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+
+struct PictureLoad {
+  PictureRef picture;  // null when the file could not be read
+  std::string error;   // names the file and the reason when it could not
+};
+
+// Decodes a BMP, JPEG, GIF or PNG file; the content decides, not the name.
+PictureLoad LoadPicture(const std::string& path);
+
+// Decodes picture bytes held in memory (built-in pictures, fuzzing).
+PictureLoad LoadPictureData(const std::string& bytes, const std::string& name);
+
+// Writes a Windows BMP file whatever the name's extension. The file appears
+// whole or not at all: an existing file is replaced only by a complete new
+// one. Returns an empty string on success, else the file and the reason.
+std::string SavePictureBmp(const Picture& picture, const std::string& path);
+
+// Same, in the format the extension names (.bmp or .png); other extensions
+// are written as BMP.
+std::string SavePictureAs(const Picture& picture, const std::string& path);
+
+}  // namespace panels

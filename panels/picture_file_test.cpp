@@ -1,0 +1,118 @@
+#include "panels/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace panels {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A 2 x 1 GIF: a red and a blue pixel.
+const unsigned char kGif[] = {'G',  'I', 'F',  '8',  '9', 'a',  2, 0, 1, 0,
+                              0x80, 0,   0,                      // screen, 2-colour table
+                              0xFF, 0,   0,    0,    0,   0xFF,  // red, blue
+                              0x2C, 0,   0,    0,    0,   2,    0, 1, 0, 0,  // image descriptor
+                              2,    2,   0x44, 0x0A, 0,   0x3B};             // LZW data, trailer
+
+// A BMP header claiming 65535 x 65535 pixels and carrying none of them.
+std::string HugeBmp() {
+  std::string b(54, '\0');
+  auto put32 = [&b](int at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = char((v >> (8 * k)) & 0xFF);
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, 54);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 65535);
+  put32(22, 65535);
+  b[26] = 1, b[28] = 24;
+  return b;
+}
+
+class PictureFileTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  QTemporaryDir dir;
+};
+
+TEST_F(PictureFileTest, LoadsWhatTheContentSaysWhateverTheName) {
+  QImage jpeg(8, 4, QImage::Format_RGB32);
+  jpeg.fill(qRgb(200, 100, 50));
+  ASSERT_TRUE(jpeg.save(QString::fromStdString(Path("photo.bmp")), "JPEG", 100));
+  WriteAll(Path("anim.bmp"), std::string(std::begin(kGif), std::end(kGif)));
+
+  const PictureLoad j = LoadPicture(Path("photo.bmp"));
+  ASSERT_TRUE(j.picture) << j.error;
+  EXPECT_EQ(j.picture->width, 8);
+  EXPECT_EQ(j.picture->height, 4);
+  const PictureLoad g = LoadPicture(Path("anim.bmp"));
+  ASSERT_TRUE(g.picture) << g.error;
+  EXPECT_EQ(g.picture->At(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(g.picture->At(1, 0), Rgb(0, 0, 255));
+}
+
+TEST_F(PictureFileTest, SavesBmpWhateverTheNameAndReadsItBack) {
+  Picture p(3, 2, Rgb(1, 2, 3));
+  p.At(2, 1) = Rgb(250, 0, 7);
+  ASSERT_EQ(SavePictureBmp(p, Path("map.jpg")), "");
+  EXPECT_EQ(ReadAll(Path("map.jpg")).substr(0, 2), "BM");
+  const PictureLoad back = LoadPicture(Path("map.jpg"));
+  ASSERT_TRUE(back.picture) << back.error;
+  EXPECT_EQ(back.picture->pixels, p.pixels);
+  ASSERT_EQ(SavePictureAs(p, Path("map.png")), "");
+  EXPECT_EQ(ReadAll(Path("map.png")).substr(1, 3), "PNG");
+}
+
+TEST_F(PictureFileTest, RefusesWhatIsNotAPictureWithTheFileAndTheReason) {
+  WriteAll(Path("empty.bmp"), "");
+  WriteAll(Path("text.jpg"), "this is not a picture\n");
+  WriteAll(Path("huge.bmp"), HugeBmp());
+  QImage wide(40000, 1, QImage::Format_RGB32);
+  wide.fill(0);
+  ASSERT_TRUE(wide.save(QString::fromStdString(Path("wide.png"))));
+  WriteAll(Path("cut.gif"), std::string(std::begin(kGif), std::begin(kGif) + 20));
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {Path("missing.bmp"), "no such file"},
+      {Path("empty.bmp"), "the file is empty"},
+      {Path("text.jpg"), "not a BMP, JPEG, GIF or PNG picture"},
+      {Path("huge.bmp"), ""},
+      {Path("wide.png"), "40000 x 1 pixels, larger than this program takes"},
+      {Path("cut.gif"), ""},
+      {dir.path().toStdString(), "folder"},
+  };
+  for (const Case& c : cases) {
+    const PictureLoad load = LoadPicture(c.path);
+    EXPECT_FALSE(load.picture) << c.path;
+    EXPECT_NE(load.error.find("Cannot load " + c.path + ": "), std::string::npos) << load.error;
+    EXPECT_NE(load.error.find(c.reason), std::string::npos) << load.error;
+  }
+}
+
+TEST_F(PictureFileTest, FailedSaveLeavesNoFileBehind) {
+  const std::string error = SavePictureBmp(Picture(2, 2, 0), Path("no/such/folder/map.bmp"));
+  EXPECT_NE(error.find("Cannot save " + Path("no/such/folder/map.bmp")), std::string::npos);
+  EXPECT_NE(SavePictureBmp(Picture(2, 2, 0), dir.path().toStdString()), "");
+  EXPECT_NE(SavePictureBmp(Picture(), Path("nothing.bmp")), "");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("nothing.bmp"))));
+}
+
+}  // namespace
+}  // namespace panels
