@@ -54,9 +54,10 @@ double BlockDifference(const panels::Panel& left, const panels::Panel& right, st
 
 std::int32_t FindDisparity(const panels::Panel& left, const panels::Panel& right, std::int32_t x,
                            std::int32_t y, std::int32_t bw, std::int32_t bh, std::int32_t rx,
-                           std::int32_t ry) {
+                           std::int32_t ry, bool* accepted) {
   const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  double best_score = 3.0 * f.y;
+  const double threshold = 3.0 * f.y;
+  double best_score = threshold;
   std::int64_t best_position = 0;
   for (std::int64_t j = -std::int64_t{ry}; j <= ry; j += f.y) {
     for (std::int64_t i = std::int64_t{x} - rx; i <= std::int64_t{x} + rx; i += f.x) {
@@ -69,6 +70,7 @@ std::int32_t FindDisparity(const panels::Panel& left, const panels::Panel& right
       }
     }
   }
+  if (accepted) *accepted = best_score < threshold;
   return static_cast<std::int32_t>(best_position - x);
 }
 

@@ -28,9 +28,10 @@ double BlockDifference(const panels::Panel& left, const panels::Panel& right, st
 // Only scores strictly below 3 * TwipsPerPixelY are accepted, the first
 // candidate wins a tie, and with no accepted candidate the result is -x.
 // This is the plain reading of every sample through Point; the fast engine
-// is checked against it.
+// is checked against it. `accepted`, when given, tells whether any candidate
+// was accepted (-x and a real match at position 0 are the same number).
 std::int32_t FindDisparity(const panels::Panel& left, const panels::Panel& right, std::int32_t x,
                            std::int32_t y, std::int32_t bw, std::int32_t bh, std::int32_t rx,
-                           std::int32_t ry);
+                           std::int32_t ry, bool* accepted = nullptr);
 
 }  // namespace matching

@@ -147,6 +147,11 @@ TEST_F(BlockMatchingTest, FindDisparityEdgeCases) {
   // One candidate: 0 when it is accepted, -x when not.
   EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, 0, 0), 0);
   EXPECT_EQ(FindDisparity(white, black, x, y, 60, 60, 0, 0), -x);
+  bool accepted = true;
+  FindDisparity(white, black, x, y, 60, 60, 0, 0, &accepted);
+  EXPECT_FALSE(accepted);
+  FindDisparity(noise, noise, x, y, 60, 60, 0, 0, &accepted);
+  EXPECT_TRUE(accepted);
   // A negative deviation scores no candidate at all.
   EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, -15, 15), -x);
   EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, 15, -15), -x);
