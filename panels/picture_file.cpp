@@ -21,7 +21,7 @@ PictureLoad Failure(const std::string& name, const QString& reason) {
 
 PictureLoad Read(QImageReader& reader, const std::string& name) {
   reader.setDecideFormatFromContent(true);
-  reader.setAllocationLimit(kAllocationLimitMb);
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
   const QByteArray format = reader.format();
   if (format.isEmpty()) return Failure(name, "not a BMP, JPEG, GIF or PNG picture.");
   if (format != "bmp" && format != "jpeg" && format != "gif" && format != "png") {
