@@ -4,4 +4,5 @@
 #include "matching/block_matching.h"
 #include "matching/disparity_grid.h"
 #include "matching/disparity_run.h"
+#include "matching/fast_matching.h"
 #include "matching/settings.h"

@@ -78,13 +78,20 @@ void Panel::Line(double x1, double y1, double x2, double y2, Colour colour, BoxS
 }
 
 Colour Panel::Point(float x, float y) const {
-  if (!(x >= 0.0f && x < static_cast<float>(width_) && y >= 0.0f &&
-        y < static_cast<float>(height_))) {
-    return kOutside;
-  }
-  const TwipsPerPixel f = DisplayTwipsPerPixel();
-  return PixelAt(static_cast<std::int32_t>(PixelOf(x, f.x)),
-                 static_cast<std::int32_t>(PixelOf(y, f.y)));
+  const std::optional<std::int32_t> px = ColumnAt(x);
+  const std::optional<std::int32_t> py = RowAt(y);
+  if (!px || !py) return kOutside;
+  return PixelAt(*px, *py);
+}
+
+std::optional<std::int32_t> Panel::ColumnAt(float x) const {
+  if (!(x >= 0.0f && x < static_cast<float>(width_))) return std::nullopt;
+  return static_cast<std::int32_t>(PixelOf(x, DisplayTwipsPerPixel().x));
+}
+
+std::optional<std::int32_t> Panel::RowAt(float y) const {
+  if (!(y >= 0.0f && y < static_cast<float>(height_))) return std::nullopt;
+  return static_cast<std::int32_t>(PixelOf(y, DisplayTwipsPerPixel().y));
 }
 
 std::int32_t Panel::PixelWidth() const { return PixelsCovering(width_, DisplayTwipsPerPixel().x); }
@@ -99,6 +106,28 @@ Colour Panel::PixelAt(std::int32_t px, std::int32_t py) const {
   }
   if (picture_ && px < picture_->width && py < picture_->height) return picture_->At(px, py);
   return kBackground;
+}
+
+void Panel::ReadRow(std::int32_t py, std::int32_t px0, std::int32_t n, Colour* out) const {
+  const std::int64_t end = std::int64_t{px0} + n;
+  std::int64_t px = px0;
+  if (picture_ && py < picture_->height) {
+    const Colour* row = picture_->pixels.data() + std::ptrdiff_t(py) * picture_->width;
+    for (; px < end && px < picture_->width; ++px) out[px - px0] = row[px];
+  }
+  for (; px < end; ++px) out[px - px0] = kBackground;
+  const auto fill = [&](std::int64_t l, std::int64_t r, Colour c) {
+    for (std::int64_t p = std::max<std::int64_t>(l, px0); p <= r && p < end; ++p) out[p - px0] = c;
+  };
+  for (const DrawnBox& box : drawings_) {
+    if (py < box.top || py > box.bottom) continue;
+    if (box.style == BoxStyle::kFilled || py == box.top || py == box.bottom) {
+      fill(box.left, box.right, box.colour);
+    } else {
+      fill(box.left, box.left, box.colour);
+      fill(box.right, box.right, box.colour);
+    }
+  }
 }
 
 Picture Panel::Image() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "panels/picture.h"
@@ -56,12 +57,19 @@ class Panel {
   // Colour shown at a logical point, or kOutside unless 0 <= x < ScaleWidth
   // and 0 <= y < ScaleHeight.
   Colour Point(float x, float y) const;
+  // The pixel column under a logical x (the row under a logical y), or
+  // nothing where Point would answer kOutside for that axis.
+  std::optional<std::int32_t> ColumnAt(float x) const;
+  std::optional<std::int32_t> RowAt(float y) const;
 
   // Size of the drawable area in whole pixels (a partly covered pixel counts).
   std::int32_t PixelWidth() const;
   std::int32_t PixelHeight() const;
   // Colour of an on-panel pixel: drawing, else picture, else background.
   Colour PixelAt(std::int32_t px, std::int32_t py) const;
+  // PixelAt of the n pixels px0 ... px0 + n - 1 of row py (all >= 0), read in
+  // one pass: costs n plus the number of drawn boxes.
+  void ReadRow(std::int32_t py, std::int32_t px0, std::int32_t n, Colour* out) const;
   // The whole drawable area as it looks.
   Picture Image() const;
 

@@ -114,6 +114,30 @@ TEST_F(PanelTest, ClsCostsWhatWasDrawnAndBumpsTheGeneration) {
   EXPECT_GT(panel.DrawingGeneration(), before);
 }
 
+TEST_F(PanelTest, ReadRowEqualsPixelAtWithOverlappingDrawings) {
+  panel.Line(16, 1, 61, 46, kRed, BoxStyle::kFilled);      // pixels 1..4 x 0..3
+  panel.Line(31, 16, 91, 31, kGreen, BoxStyle::kOutline);  // pixels 2..6 x 1..2
+  panel.Line(0, 31, 0, 31, Rgb(1, 2, 3), BoxStyle::kOutline);
+  for (std::int32_t py = 0; py < 6; ++py) {
+    for (std::int32_t px0 : {0, 1, 3, 5}) {
+      Colour row[8];
+      panel.ReadRow(py, px0, 8, row);
+      for (std::int32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(row[k], panel.PixelAt(px0 + k, py)) << px0 + k << "," << py;
+      }
+    }
+  }
+}
+
+TEST_F(PanelTest, ColumnAndRowAreAbsentExactlyWherePointIsOutside) {
+  for (float t : {-1.0f, -0.0f, 0.0f, 14.9f, 15.0f, 74.9f, 75.0f, 89.0f, 90.0f, 1e9f}) {
+    EXPECT_EQ(panel.ColumnAt(t).has_value(), panel.Point(t, 0) != kOutside) << t;
+    EXPECT_EQ(panel.RowAt(t).has_value(), panel.Point(0, t) != kOutside) << t;
+  }
+  EXPECT_EQ(panel.ColumnAt(44), 2);
+  EXPECT_EQ(panel.RowAt(45), 3);
+}
+
 TEST(MeasuringImage, GivesTheNaturalSizeAtTheDisplayFactors) {
   MeasuringImage image;
   EXPECT_EQ(image.Width(), 0);

@@ -1,0 +1,263 @@
+#include "matching/fast_matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "matching/block_matching.h"
+#include "matching/score_kernel.h"
+
+namespace matching {
+namespace {
+
+using panels::Colour;
+using panels::Panel;
+
+// Half-open range of sample or candidate indices.
+struct Range {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+  bool Empty() const { return hi <= lo; }
+  std::int64_t Size() const { return Empty() ? 0 : hi - lo; }
+};
+
+Range Intersect(Range a, Range b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+
+// Sample coordinates start + k * step, k = 0 ... count - 1, along one axis.
+struct Axis {
+  std::int64_t start;
+  std::int64_t step;
+  std::int64_t count;
+  float At(std::int64_t k) const { return static_cast<float>(start + k * step); }
+};
+
+// First k in [0, count] whose coordinate satisfies `reached`, which turns
+// from false to true once along the axis.
+template <class Reached>
+std::int64_t FirstWhere(const Axis& axis, Reached reached) {
+  std::int64_t lo = 0;
+  std::int64_t hi = axis.count;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (reached(axis.At(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// The samples of an axis that land inside a panel of `extent` units: the
+// test Point makes, on the same single-precision coordinate.
+Range InsideRange(const Axis& axis, std::int32_t extent) {
+  const float limit = static_cast<float>(extent);
+  return {FirstWhere(axis, [](float c) { return c >= 0.0f; }),
+          FirstWhere(axis, [limit](float c) { return !(c < limit); })};
+}
+
+// Candidates (along one axis) that have a sample in `inside` of the right
+// panel, for blocks of `block` samples.
+Range Touching(Range inside, std::int64_t block, std::int64_t candidates) {
+  if (inside.Empty()) return {};
+  return Intersect({inside.lo - block + 1, inside.hi}, {0, candidates});
+}
+
+// Block samples where some pair has a sample inside a panel; every other
+// pair compares two outside samples, adds a distance of exactly 0 and can be
+// left out of the sums.
+Range PairRange(Range left_inside, Range right_inside, Range candidates, std::int64_t block) {
+  Range r = left_inside;
+  if (!candidates.Empty() && !right_inside.Empty()) {
+    const Range reach{right_inside.lo - (candidates.hi - 1), right_inside.hi - candidates.lo};
+    r = r.Empty() ? reach : Range{std::min(r.lo, reach.lo), std::max(r.hi, reach.hi)};
+  }
+  return Intersect(r, {0, block});
+}
+
+// Red, green and blue planes of `rows` x `stride` samples.
+struct Planes {
+  std::vector<double> data;
+  std::int64_t stride = 0;
+  double* plane[3] = {};
+
+  void Reset(std::int64_t rows, std::int64_t width) {
+    stride = width;
+    data.assign(static_cast<std::size_t>(3 * rows * width), 0.0);
+    for (int c = 0; c < 3; ++c) plane[c] = data.data() + c * rows * width;
+  }
+  void Set(std::int64_t row, std::int64_t col, Colour colour) {
+    std::int16_t r, g, b;
+    SplitRGB(colour, r, g, b);
+    const std::int64_t at = row * stride + col;
+    plane[0][at] = r;
+    plane[1][at] = g;
+    plane[2][at] = b;
+  }
+};
+
+// Point of every sample (rows x cols of the two axes, within the two ranges)
+// into `out`, rows x width; the rest of each row reads as outside.
+void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
+                 Range row_range, std::int64_t width, Planes& out) {
+  out.Reset(row_range.Size(), width);
+  for (std::int64_t n = 0; n < row_range.Size(); ++n) {
+    for (std::int64_t m = 0; m < width; ++m) out.Set(n, m, panels::kOutside);
+  }
+  const Range in_cols = Intersect(InsideRange(cols, panel.ScaleWidth()), col_range);
+  const Range in_rows = Intersect(InsideRange(rows, panel.ScaleHeight()), row_range);
+  if (in_cols.Empty() || in_rows.Empty()) return;
+
+  thread_local std::vector<std::int32_t> pixel;
+  thread_local std::vector<Colour> line;
+  pixel.clear();
+  for (std::int64_t m = in_cols.lo; m < in_cols.hi; ++m)
+    pixel.push_back(*panel.ColumnAt(cols.At(m)));
+  const std::int32_t first = pixel.front();  // columns never decrease along the axis
+  line.resize(static_cast<std::size_t>(pixel.back() - first + 1));
+  for (std::int64_t n = in_rows.lo; n < in_rows.hi; ++n) {
+    panel.ReadRow(*panel.RowAt(rows.At(n)), first, static_cast<std::int32_t>(line.size()),
+                  line.data());
+    for (std::int64_t m = in_cols.lo; m < in_cols.hi; ++m) {
+      out.Set(n - row_range.lo, m - col_range.lo, line[pixel[m - in_cols.lo] - first]);
+    }
+  }
+}
+
+double Distance(const Planes& left, std::int64_t at, double r, double g, double b) {
+  const double dr = left.plane[0][at] - r;
+  const double dg = left.plane[1][at] - g;
+  const double db = left.plane[2][at] - b;
+  return std::sqrt(dr * dr + dg * dg + db * db);
+}
+
+// Beyond this many samples per call the plain search is used; it gives the
+// same result without holding the samples.
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 22;
+
+bool Fits(std::int64_t rows, std::int64_t cols) {
+  return rows <= kMaxSamples && cols <= kMaxSamples && rows * cols <= kMaxSamples;
+}
+
+struct Candidate {
+  double score = std::numeric_limits<double>::infinity();
+  std::int64_t row = 0;
+  std::int64_t col = 0;
+  bool Beats(const Candidate& other) const {
+    if (score != other.score) return score < other.score;
+    return row != other.row ? row < other.row : col < other.col;
+  }
+};
+
+}  // namespace
+
+std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& right,
+                               std::int32_t x, std::int32_t y, std::int32_t bw, std::int32_t bh,
+                               std::int32_t rx, std::int32_t ry, bool* accepted) {
+  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
+  const double threshold = 3.0 * f.y;
+  const std::int64_t candidate_cols = rx >= 0 ? 2 * std::int64_t{rx} / f.x + 1 : 0;
+  const std::int64_t candidate_rows = ry >= 0 ? 2 * std::int64_t{ry} / f.y + 1 : 0;
+  const std::int32_t no_match = static_cast<std::int32_t>(std::int64_t{0} - x);
+  if (candidate_cols == 0 || candidate_rows == 0) {
+    if (accepted) *accepted = false;
+    return no_match;
+  }
+  const std::int64_t block_cols = bw >= 1 ? (std::int64_t{bw} - 1) / f.x + 1 : 0;
+  const std::int64_t block_rows = bh >= 1 ? (std::int64_t{bh} - 1) / f.y + 1 : 0;
+  if (block_cols == 0 || block_rows == 0) {
+    throw std::invalid_argument("a block must be at least one unit wide and high");
+  }
+
+  const Axis left_cols{x, f.x, block_cols};
+  const Axis left_rows{y, f.y, block_rows};
+  const Axis right_cols{std::int64_t{x} - rx, f.x, candidate_cols + block_cols - 1};
+  const Axis right_rows{std::int64_t{y} - ry, f.y, candidate_rows + block_rows - 1};
+  const Range left_in_cols = InsideRange(left_cols, left.ScaleWidth());
+  const Range left_in_rows = InsideRange(left_rows, left.ScaleHeight());
+  const Range right_in_cols = InsideRange(right_cols, right.ScaleWidth());
+  const Range right_in_rows = InsideRange(right_rows, right.ScaleHeight());
+
+  // Candidates with a sample inside the right panel are scored one by one;
+  // all the others see only outside samples and share one score.
+  Range cand_cols = Touching(right_in_cols, block_cols, candidate_cols);
+  Range cand_rows = Touching(right_in_rows, block_rows, candidate_rows);
+  if (cand_cols.Empty() || cand_rows.Empty()) cand_cols = cand_rows = {};
+  const Range pair_cols = PairRange(left_in_cols, right_in_cols, cand_cols, block_cols);
+  const Range pair_rows = PairRange(left_in_rows, right_in_rows, cand_rows, block_rows);
+  const std::int64_t strip_width =
+      cand_cols.Empty() ? 0 : cand_cols.Size() + pair_cols.Size() - 1 + kStripPadding;
+  const std::int64_t strip_rows = cand_rows.Empty() ? 0 : cand_rows.Size() + pair_rows.Size() - 1;
+  if (!Fits(pair_rows.Size(), pair_cols.Size()) || !Fits(strip_rows, strip_width)) {
+    return FindDisparity(left, right, x, y, bw, bh, rx, ry, accepted);
+  }
+
+  // The sample count as the plain search adds it up, one at a time.
+  constexpr std::int64_t kExactCount = std::int64_t{1} << 53;
+  const double count = static_cast<double>(std::min(block_rows * block_cols, kExactCount));
+
+  thread_local Planes block;
+  ReadSamples(left, left_cols, pair_cols, left_rows, pair_rows, pair_cols.Size(), block);
+
+  Candidate best;
+  std::optional<Candidate> outside;
+  if (cand_cols.Empty() || cand_cols.lo > 0 || cand_rows.lo > 0) {
+    outside = Candidate{0, 0, 0};
+  } else if (cand_cols.hi < candidate_cols) {
+    outside = Candidate{0, 0, cand_cols.hi};
+  } else if (cand_rows.hi < candidate_rows) {
+    outside = Candidate{0, cand_rows.hi, 0};
+  }
+  if (outside) {
+    double sum = 0;
+    for (std::int64_t at = 0; at < pair_rows.Size() * pair_cols.Size(); ++at) {
+      sum = sum + Distance(block, at, panels::kOutside, 0, 0);
+    }
+    outside->score = ScoreOf(sum, count);
+    best = *outside;
+  }
+
+  if (!cand_cols.Empty()) {
+    thread_local Planes strip;
+    thread_local std::vector<double> scores;
+    ReadSamples(right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
+                right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1},
+                strip_width, strip);
+    scores.assign(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()), 0.0);
+    ScoreJob job;
+    for (int c = 0; c < 3; ++c) {
+      job.left[c] = block.plane[c];
+      job.strip[c] = strip.plane[c];
+    }
+    job.rows = pair_rows.Size();
+    job.cols = pair_cols.Size();
+    job.strip_stride = strip_width;
+    job.candidate_rows = cand_rows.Size();
+    job.candidate_cols = cand_cols.Size();
+    // The candidate nearest to no offset at all is the likeliest good match.
+    job.first_row =
+        std::clamp<std::int64_t>(ry / f.y, cand_rows.lo, cand_rows.hi - 1) - cand_rows.lo;
+    job.first_col =
+        std::clamp<std::int64_t>(rx / f.x, cand_cols.lo, cand_cols.hi - 1) - cand_cols.lo;
+    job.count = count;
+    job.bound = std::min(threshold, best.score);
+    job.scores = scores.data();
+    ScoreCandidates(job);
+    for (std::int64_t a = 0; a < cand_rows.Size(); ++a) {
+      for (std::int64_t k = 0; k < cand_cols.Size(); ++k) {
+        const Candidate c{scores[a * cand_cols.Size() + k], cand_rows.lo + a, cand_cols.lo + k};
+        if (c.Beats(best)) best = c;
+      }
+    }
+  }
+
+  const bool found = best.score < threshold;
+  if (accepted) *accepted = found;
+  if (!found) return no_match;
+  return static_cast<std::int32_t>(-std::int64_t{rx} + best.col * f.x);
+}
+
+}  // namespace matching

@@ -1,0 +1,227 @@
+#include "matching/fast_matching.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "matching/block_matching.h"
+#include "matching/disparity_grid.h"
+
+namespace matching {
+namespace {
+
+using panels::Colour;
+using panels::Panel;
+using panels::Picture;
+using panels::Rgb;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+std::vector<VectorUnit> AvailableUnits() {
+  std::vector<VectorUnit> units;
+  for (VectorUnit u : {VectorUnit::kPortable, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+    if (VectorUnitAvailable(u)) units.push_back(u);
+  }
+  return units;
+}
+
+class FastMatchingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { widest_ = CurrentVectorUnit(); }
+  void TearDown() override {
+    UseVectorUnit(widest_);
+    panels::SetDisplayTwipsPerPixel({15, 15});
+  }
+
+  // Both forms on one input, with every vector unit: the same disparity, the
+  // same acceptance, or the same refusal.
+  static void ExpectSame(const Panel& l, const Panel& r, std::int32_t x, std::int32_t y,
+                         std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry) {
+    bool refused = false;
+    bool accepted = false;
+    std::int32_t d = 0;
+    try {
+      d = FindDisparity(l, r, x, y, bw, bh, rx, ry, &accepted);
+    } catch (const std::invalid_argument&) {
+      refused = true;
+    }
+    for (VectorUnit unit : AvailableUnits()) {
+      UseVectorUnit(unit);
+      SCOPED_TRACE(testing::Message() << VectorUnitName(unit) << " x " << x << " y " << y << " bw "
+                                      << bw << " bh " << bh << " rx " << rx << " ry " << ry);
+      if (refused) {
+        EXPECT_THROW(FindDisparityFast(l, r, x, y, bw, bh, rx, ry), std::invalid_argument);
+        continue;
+      }
+      bool fast_accepted = !accepted;
+      EXPECT_EQ(FindDisparityFast(l, r, x, y, bw, bh, rx, ry, &fast_accepted), d);
+      EXPECT_EQ(fast_accepted, accepted);
+    }
+  }
+
+  VectorUnit widest_ = VectorUnit::kPortable;
+};
+
+// Pictures with few colours (many exact ties) or full noise, the right one a
+// shifted copy with a little noise, panels larger or smaller than their
+// pictures, and a few boxes drawn on both.
+struct RandomPair {
+  Panel left, right;
+
+  RandomPair(std::mt19937& rng, panels::TwipsPerPixel f) {
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng); };
+    const int palette = pick(0, 1) ? 3 : 256;
+    const auto colour = [&] {
+      return Rgb(pick(0, palette - 1) * 255 / (palette - 1), pick(0, 2) * 100, pick(0, 255));
+    };
+    const int w = pick(1, 30), h = pick(1, 20);
+    auto l = std::make_shared<Picture>(w, h, 0);
+    for (Colour& c : l->pixels) c = colour();
+    const int rw = pick(1, 36), rh = pick(1, 24), shift = pick(-4, 4), lift = pick(-1, 1);
+    auto r = std::make_shared<Picture>(rw, rh, 0);
+    for (int py = 0; py < rh; ++py) {
+      for (int px = 0; px < rw; ++px) {
+        const int sx = px + shift, sy = py + lift;
+        const bool copy = sx >= 0 && sx < w && sy >= 0 && sy < h && pick(0, 9) > 0;
+        r->At(px, py) = copy ? l->At(sx, sy) : colour();
+      }
+    }
+    const auto size = [&](int pixels, int factor) {
+      return std::max(0, pixels * factor + pick(-2 * factor, 2 * factor));
+    };
+    left = Panel(0, 0, size(w, f.x), size(h, f.y));
+    right = Panel(0, 0, size(rw, f.x), size(rh, f.y));
+    left.SetPicture(l);
+    right.SetPicture(r);
+    for (Panel* p : {&left, &right}) {
+      for (int k = pick(0, 3); k > 0; --k) {
+        p->Line(pick(-50, 500), pick(-50, 400), pick(-50, 500), pick(-50, 400), colour(),
+                pick(0, 1) ? panels::BoxStyle::kFilled : panels::BoxStyle::kOutline);
+      }
+    }
+  }
+};
+
+TEST_F(FastMatchingTest, EqualsThePlainSearchOnRandomPairsAndSettings) {
+  std::mt19937 rng(2024);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng); };
+  const panels::TwipsPerPixel factors[] = {{15, 15}, {12, 12}, {8, 8}, {15, 12},
+                                           {8, 15},  {1, 1},   {7, 3}};
+  for (int pair = 0; pair < 160; ++pair) {
+    const panels::TwipsPerPixel f = factors[pair % std::size(factors)];
+    panels::SetDisplayTwipsPerPixel(f);
+    const RandomPair p(rng, f);
+    for (int call = 0; call < 12; ++call) {
+      // Sizes around whole pixels, sometimes off by a few units, sometimes 0 or negative.
+      const auto setting = [&](int pixels, int factor) {
+        const int v = pixels * factor + (pick(0, 2) == 0 ? pick(-factor + 1, factor - 1) : 0);
+        return pick(0, 15) == 0 ? pick(-20, 0) : v;
+      };
+      const std::int32_t bw = setting(pick(1, 6), f.x), bh = setting(pick(1, 6), f.y);
+      const std::int32_t rx = setting(pick(0, 5), f.x), ry = setting(pick(0, 2), f.y);
+      // Blocks anywhere near or across every edge, on the grid or off it.
+      const std::int32_t x = pick(-3 * f.x, p.left.ScaleWidth() + 3 * f.x);
+      const std::int32_t y = pick(-3 * f.y, p.left.ScaleHeight() + 3 * f.y);
+      ExpectSame(p.left, p.right, x, y, bw, bh, rx, ry);
+    }
+  }
+}
+
+TEST_F(FastMatchingTest, EqualsThePlainSearchAtSettingsThatDoNotFitWholePixels) {
+  std::mt19937 rng(7);
+  const RandomPair p(rng, {15, 15});
+  // 277 across gives 37 candidates from x - 277; 187 wide gives 13 columns.
+  for (std::int32_t x : {1, 16, 151, 301}) {
+    ExpectSame(p.left, p.right, x, 1, 187, 180, 277, 15);
+    ExpectSame(p.left, p.right, x, 16, 180, 187, 270, 22);
+    ExpectSame(p.left, p.right, x, 1, 180, 180, 0, 0);
+    ExpectSame(p.left, p.right, x, 1, 0, 180, 270, 15);
+    ExpectSame(p.left, p.right, x, 1, 180, -15, 270, 15);
+    ExpectSame(p.left, p.right, x, 1, 180, 180, -1, 15);
+  }
+}
+
+TEST_F(FastMatchingTest, EqualsThePlainSearchWhereSingleFloatsRound) {
+  // Beyond 2^24 units the sample coordinates round to coarser steps, so
+  // neighbouring samples may read the same pixel or skip one.
+  panels::SetDisplayTwipsPerPixel({1, 1});
+  std::mt19937 rng(11);
+  auto picture = std::make_shared<Picture>(64, 8, 0);
+  for (Colour& c : picture->pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
+  Panel wide(0, 0, kMax, 8);
+  wide.SetPicture(picture);
+  wide.Line(33554000, 0, 33554500, 3, Rgb(9, 9, 9), panels::BoxStyle::kFilled);
+  wide.Line(33554410, 1, 33554470, 5, Rgb(200, 9, 9), panels::BoxStyle::kOutline);
+  for (std::int32_t x : {16777200, 33554400, 33554431, kMax - 40, kMax - 3}) {
+    ExpectSame(wide, wide, x, 1, 7, 3, 9, 1);
+    ExpectSame(wide, wide, x, 0, 5, 2, 40, 2);
+  }
+}
+
+TEST_F(FastMatchingTest, FarCoordinatesNeitherWrapNorTakeLong) {
+  std::mt19937 rng(3);
+  const RandomPair p(rng, {15, 15});
+  for (std::int32_t x : {kMin, kMin + 1, -1, 1, kMax - 1, kMax}) {
+    ExpectSame(p.left, p.right, x, 1, 15, 15, 1000, 0);
+    ExpectSame(p.left, p.right, 1, x, 15, 30, 45, 45);
+  }
+  // Far deviations: every candidate beyond the right panel scores the same,
+  // so the search costs no more than the panel is wide.
+  auto dark = std::make_shared<Picture>(10, 10, Rgb(60, 60, 60));
+  dark->At(7, 4) = 0;
+  Panel black(0, 0, 150, 150);
+  Panel grey(0, 0, 150, 150);
+  Panel white(0, 0, 150, 150);
+  black.SetPicture(std::make_shared<Picture>(10, 10, 0));
+  grey.SetPicture(dark);
+  white.SetPicture(std::make_shared<Picture>(10, 10, Rgb(255, 255, 255)));
+  for (VectorUnit unit : AvailableUnits()) {
+    UseVectorUnit(unit);
+    bool accepted = false;
+    // A black sample against the outside (distance 1) beats grey (about 104)
+    // but not black itself: pixel 7 of row 4 is found from any distance. The
+    // candidates lie at 1 - kMax + 15k, which is 114 in that pixel.
+    EXPECT_EQ(FindDisparityFast(black, grey, 1, 61, 15, 15, kMax, kMax, &accepted), 113);
+    EXPECT_TRUE(accepted);
+    // Black against the outside beats black against white: the first
+    // candidate lies outside and ties with every later outside one, so it wins.
+    EXPECT_EQ(FindDisparityFast(black, white, 1, 1, 15, 15, kMax, kMax, &accepted), -kMax);
+    EXPECT_TRUE(accepted);
+  }
+}
+
+TEST_F(FastMatchingTest, GridWithTheFastSearchEqualsThePlainOneForEveryThreadCount) {
+  for (const panels::TwipsPerPixel f :
+       {panels::TwipsPerPixel{15, 15}, panels::TwipsPerPixel{12, 8}}) {
+    panels::SetDisplayTwipsPerPixel(f);
+    std::mt19937 rng(f.x);
+    const RandomPair p(rng, f);
+    const BlockParameters settings{4 * f.x, 3 * f.y, 5 * f.x + 2, f.y};
+    const auto plain = ComputeDisparityGrid(p.left, p.right, settings, 1, FindDisparity);
+    for (int threads : {1, 2, 3}) {
+      const auto fast = ComputeDisparityGrid(p.left, p.right, settings, threads, FindDisparityFast);
+      ASSERT_EQ(fast.size(), plain.size());
+      for (std::size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(fast[k].disparity, plain[k].disparity) << k << " threads " << threads;
+        EXPECT_EQ(fast[k].accepted, plain[k].accepted) << k << " threads " << threads;
+      }
+    }
+  }
+}
+
+TEST_F(FastMatchingTest, OnlyAvailableUnitsCanBePinned) {
+  EXPECT_TRUE(VectorUnitAvailable(VectorUnit::kPortable));
+  EXPECT_TRUE(VectorUnitAvailable(CurrentVectorUnit()));
+  for (VectorUnit unit : {VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+    if (!VectorUnitAvailable(unit)) {
+      EXPECT_THROW(UseVectorUnit(unit), std::invalid_argument);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace matching

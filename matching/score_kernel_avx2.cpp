@@ -1,0 +1,28 @@
+// Built with -mavx2; called only on machines that have it.
+#include <immintrin.h>
+
+#include "matching/score_kernel_body.h"
+
+namespace matching {
+namespace {
+
+struct Avx2 {
+  using D = __m256d;
+  static constexpr std::int64_t kLanes = 4;
+  static D Load(const double* p) { return _mm256_loadu_pd(p); }
+  static void Store(double* p, D v) { _mm256_storeu_pd(p, v); }
+  static D Broadcast(double v) { return _mm256_set1_pd(v); }
+  static D Add(D a, D b) { return _mm256_add_pd(a, b); }
+  static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
+  static bool AllGreater(D a, D b) {
+    return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)) == 0xF;
+  }
+};
+
+}  // namespace
+
+void ScoreCandidatesAvx2(const ScoreJob& job) { ScoreCandidatesWith<Avx2>(job); }
+
+}  // namespace matching

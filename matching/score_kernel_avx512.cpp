@@ -1,0 +1,28 @@
+// Built with -mavx512f; called only on machines that have it.
+#include <immintrin.h>
+
+#include "matching/score_kernel_body.h"
+
+namespace matching {
+namespace {
+
+struct Avx512 {
+  using D = __m512d;
+  static constexpr std::int64_t kLanes = 8;
+  static D Load(const double* p) { return _mm512_loadu_pd(p); }
+  static void Store(double* p, D v) { _mm512_storeu_pd(p, v); }
+  static D Broadcast(double v) { return _mm512_set1_pd(v); }
+  static D Add(D a, D b) { return _mm512_add_pd(a, b); }
+  static D Sub(D a, D b) { return _mm512_sub_pd(a, b); }
+  static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
+  // Masked with every lane on: the same instruction, without the unmasked
+  // form's undefined pass-through operand that GCC 12 warns about.
+  static D Sqrt(D a) { return _mm512_mask_sqrt_pd(a, 0xFF, a); }
+  static bool AllGreater(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ) == 0xFF; }
+};
+
+}  // namespace
+
+void ScoreCandidatesAvx512(const ScoreJob& job) { ScoreCandidatesWith<Avx512>(job); }
+
+}  // namespace matching

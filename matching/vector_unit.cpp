@@ -1,0 +1,71 @@
+#include <atomic>
+#include <stdexcept>
+
+#include "matching/fast_matching.h"
+#include "matching/score_kernel.h"
+
+namespace matching {
+namespace {
+
+VectorUnit Widest() {
+  for (VectorUnit unit : {VectorUnit::kAvx512, VectorUnit::kAvx2}) {
+    if (VectorUnitAvailable(unit)) return unit;
+  }
+  return VectorUnit::kPortable;
+}
+
+std::atomic<VectorUnit>& Current() {
+  static std::atomic<VectorUnit> unit{Widest()};
+  return unit;
+}
+
+}  // namespace
+
+bool VectorUnitAvailable(VectorUnit unit) {
+  switch (unit) {
+    case VectorUnit::kPortable:
+      return true;
+#if defined(SDM_X86_KERNELS)
+    case VectorUnit::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case VectorUnit::kAvx512:
+      return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+      return false;
+  }
+}
+
+VectorUnit CurrentVectorUnit() { return Current().load(std::memory_order_relaxed); }
+
+void UseVectorUnit(VectorUnit unit) {
+  if (!VectorUnitAvailable(unit)) throw std::invalid_argument("vector unit not available here");
+  Current().store(unit, std::memory_order_relaxed);
+}
+
+const char* VectorUnitName(VectorUnit unit) {
+  switch (unit) {
+    case VectorUnit::kAvx512:
+      return "AVX-512";
+    case VectorUnit::kAvx2:
+      return "AVX2";
+    case VectorUnit::kPortable:
+      break;
+  }
+  return "portable";
+}
+
+void ScoreCandidates(const ScoreJob& job) {
+  switch (CurrentVectorUnit()) {
+#if defined(SDM_X86_KERNELS)
+    case VectorUnit::kAvx512:
+      return ScoreCandidatesAvx512(job);
+    case VectorUnit::kAvx2:
+      return ScoreCandidatesAvx2(job);
+#endif
+    default:
+      return ScoreCandidatesPortable(job);
+  }
+}
+
+}  // namespace matching
