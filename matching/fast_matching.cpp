@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "matching/block_matching.h"
@@ -84,18 +85,21 @@ struct Planes {
   std::int64_t stride = 0;
   double* plane[3] = {};
 
+  // Every sample reads as outside: red -1, green 0, blue 0.
   void Reset(std::int64_t rows, std::int64_t width) {
     stride = width;
-    data.assign(static_cast<std::size_t>(3 * rows * width), 0.0);
-    for (int c = 0; c < 3; ++c) plane[c] = data.data() + c * rows * width;
+    const std::size_t size = static_cast<std::size_t>(rows * width);
+    data.resize(3 * size);
+    for (int c = 0; c < 3; ++c) plane[c] = data.data() + c * size;
+    std::fill_n(plane[0], size, -1.0);
+    std::fill_n(plane[1], 2 * size, 0.0);
   }
+  // As SplitRGB splits the colour, kept here where it can be inlined.
   void Set(std::int64_t row, std::int64_t col, Colour colour) {
-    std::int16_t r, g, b;
-    SplitRGB(colour, r, g, b);
     const std::int64_t at = row * stride + col;
-    plane[0][at] = r;
-    plane[1][at] = g;
-    plane[2][at] = b;
+    plane[0][at] = colour % 256;
+    plane[1][at] = colour / 256 % 256;
+    plane[2][at] = colour / 256 / 256 % 256;
   }
 };
 
@@ -104,9 +108,6 @@ struct Planes {
 void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
                  Range row_range, std::int64_t width, Planes& out) {
   out.Reset(row_range.Size(), width);
-  for (std::int64_t n = 0; n < row_range.Size(); ++n) {
-    for (std::int64_t m = 0; m < width; ++m) out.Set(n, m, panels::kOutside);
-  }
   const Range in_cols = Intersect(InsideRange(cols, panel.ScaleWidth()), col_range);
   const Range in_rows = Intersect(InsideRange(rows, panel.ScaleHeight()), row_range);
   if (in_cols.Empty() || in_rows.Empty()) return;
@@ -140,6 +141,38 @@ constexpr std::int64_t kMaxSamples = std::int64_t{1} << 22;
 
 bool Fits(std::int64_t rows, std::int64_t cols) {
   return rows <= kMaxSamples && cols <= kMaxSamples && rows * cols <= kMaxSamples;
+}
+
+// sqrt(dr^2 + dg^2 + db^2) >= (|dr| + |dg| + |db|) / sqrt(3). The rounded
+// roots and their rounded sum (at most kMaxSamples terms, none negative) stay
+// within a factor 1 - 2^-30 of the exact sum; 0.57735 lies 4.7e-7 below
+// 1 / sqrt(3), far more than that, so no candidate's sum ends below its
+// absolute differences times this.
+constexpr double kBelowInverseRootThree = 0.57735;
+
+// Fills job.lower and job.order: the groups of candidates by their lowest
+// lower bound, so that the likeliest winners are scored first and set the
+// bound that lets the others be dropped unscored.
+void OrderByLowerBound(ScoreJob& job, std::vector<double>& lower,
+                       std::vector<std::int64_t>& order) {
+  lower.resize(static_cast<std::size_t>(job.candidate_rows * job.candidate_cols));
+  SumAbsoluteDifferences(job, lower.data());
+  for (double& l : lower) l = l * kBelowInverseRootThree;
+  thread_local std::vector<std::pair<double, std::int64_t>> groups;
+  groups.clear();
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    for (std::int64_t k = 0; k < job.candidate_cols; k += kGroup) {
+      const std::int64_t first = a * job.candidate_cols + k;
+      const std::int64_t end = a * job.candidate_cols + std::min(k + kGroup, job.candidate_cols);
+      groups.emplace_back(*std::min_element(lower.begin() + first, lower.begin() + end), first);
+    }
+  }
+  std::sort(groups.begin(), groups.end());
+  order.clear();
+  for (const auto& g : groups) order.push_back(g.second);
+  job.lower = lower.data();
+  job.order = order.data();
+  job.groups = static_cast<std::int64_t>(order.size());
 }
 
 struct Candidate {
@@ -222,11 +255,13 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
 
   if (!cand_cols.Empty()) {
     thread_local Planes strip;
-    thread_local std::vector<double> scores;
+    thread_local std::vector<double> scores, lower;
+    thread_local std::vector<std::int64_t> order;
     ReadSamples(right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
                 right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1},
                 strip_width, strip);
-    scores.assign(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()), 0.0);
+    scores.assign(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()),
+                  std::numeric_limits<double>::infinity());
     ScoreJob job;
     for (int c = 0; c < 3; ++c) {
       job.left[c] = block.plane[c];
@@ -237,14 +272,10 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
     job.strip_stride = strip_width;
     job.candidate_rows = cand_rows.Size();
     job.candidate_cols = cand_cols.Size();
-    // The candidate nearest to no offset at all is the likeliest good match.
-    job.first_row =
-        std::clamp<std::int64_t>(ry / f.y, cand_rows.lo, cand_rows.hi - 1) - cand_rows.lo;
-    job.first_col =
-        std::clamp<std::int64_t>(rx / f.x, cand_cols.lo, cand_cols.hi - 1) - cand_cols.lo;
     job.count = count;
     job.bound = std::min(threshold, best.score);
     job.scores = scores.data();
+    OrderByLowerBound(job, lower, order);
     ScoreCandidates(job);
     for (std::int64_t a = 0; a < cand_rows.Size(); ++a) {
       for (std::int64_t k = 0; k < cand_cols.Size(); ++k) {

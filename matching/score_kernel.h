@@ -17,16 +17,23 @@ struct ScoreJob {
   std::int64_t strip_stride = 0;  // at least candidate_cols + cols - 1 + kStripPadding
   std::int64_t candidate_rows = 0;
   std::int64_t candidate_cols = 0;
-  std::int64_t first_row = 0;  // the candidate scored first, to find a low bound early
-  std::int64_t first_col = 0;
-  double count = 0;          // sample pairs of the whole block
-  double bound = 0;          // scores above this can never be chosen
+  double count = 0;  // sample pairs of the whole block
+  double bound = 0;  // scores above this can never be chosen
+  // For scoring: per candidate, a value its final sum cannot fall below, and
+  // the groups of kGroup candidates (index a * candidate_cols + k, k a
+  // multiple of kGroup) in the order to score them.
+  const double* lower = nullptr;
+  const std::int64_t* order = nullptr;
+  std::int64_t groups = 0;
   double* scores = nullptr;  // candidate_rows x candidate_cols; +inf where dropped early
 };
 
+// Candidates scored side by side; every vector unit's lane count divides it.
+constexpr std::int64_t kGroup = 8;
+
 // Columns past the last candidate's samples that the strip must hold so that
-// the widest vector may read a full group of lanes.
-constexpr std::int64_t kStripPadding = 8;
+// a full group may be read.
+constexpr std::int64_t kStripPadding = kGroup;
 
 // The score of a finished sum: sum / count / 442 * 100, left to right.
 double ScoreOf(double sum, double count);
@@ -35,9 +42,18 @@ double ScoreOf(double sum, double count);
 // the sum, so a partial sum above it can never end with a score <= bound.
 double LargestSumWithin(double bound, double count);
 
-// Scores with the vector unit in use (CurrentVectorUnit).
+// Per candidate, the sum over its pairs of |dr| + |dg| + |db| (exact: whole
+// numbers), into `out`, candidate_rows x candidate_cols.
+void SumAbsoluteDifferences(const ScoreJob& job, double* out);
+// The score of every candidate of the listed groups, in order, into
+// job.scores; a candidate whose sum is shown to end above the best score so
+// far gets +inf instead. Unlisted candidates are left alone.
 void ScoreCandidates(const ScoreJob& job);
 
+// The same, for one vector unit each; the two above use the unit in use.
+void SumAbsoluteDifferencesPortable(const ScoreJob& job, double* out);
+void SumAbsoluteDifferencesAvx2(const ScoreJob& job, double* out);
+void SumAbsoluteDifferencesAvx512(const ScoreJob& job, double* out);
 void ScoreCandidatesPortable(const ScoreJob& job);
 void ScoreCandidatesAvx2(const ScoreJob& job);
 void ScoreCandidatesAvx512(const ScoreJob& job);

@@ -14,6 +14,7 @@ struct Avx2 {
   static D Broadcast(double v) { return _mm256_set1_pd(v); }
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D Abs(D a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
   static bool AllGreater(D a, D b) {
@@ -22,6 +23,10 @@ struct Avx2 {
 };
 
 }  // namespace
+
+void SumAbsoluteDifferencesAvx2(const ScoreJob& job, double* out) {
+  SumAbsoluteDifferencesWith<Avx2>(job, out);
+}
 
 void ScoreCandidatesAvx2(const ScoreJob& job) { ScoreCandidatesWith<Avx2>(job); }
 

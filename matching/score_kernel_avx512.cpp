@@ -14,6 +14,7 @@ struct Avx512 {
   static D Broadcast(double v) { return _mm512_set1_pd(v); }
   static D Add(D a, D b) { return _mm512_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm512_sub_pd(a, b); }
+  static D Abs(D a) { return _mm512_abs_pd(a); }
   static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
   // Masked with every lane on: the same instruction, without the unmasked
   // form's undefined pass-through operand that GCC 12 warns about.
@@ -22,6 +23,10 @@ struct Avx512 {
 };
 
 }  // namespace
+
+void SumAbsoluteDifferencesAvx512(const ScoreJob& job, double* out) {
+  SumAbsoluteDifferencesWith<Avx512>(job, out);
+}
 
 void ScoreCandidatesAvx512(const ScoreJob& job) { ScoreCandidatesWith<Avx512>(job); }
 

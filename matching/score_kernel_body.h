@@ -1,6 +1,6 @@
 #pragma once
 
-// The candidate scorer, written once over a small vector interface V and
+// The candidate scorers, written once over a small vector interface V and
 // compiled once per instruction set. Only the per-instruction-set files
 // include this; the unnamed namespace keeps each copy to its own file, so the
 // linker never swaps a wide copy into a narrow caller.
@@ -13,56 +13,95 @@
 namespace matching {
 namespace {
 
+// Adds, for kLanes candidates from (a, k0) side by side, the distances of the
+// pairs of left row b, from the left, to `sum`.
+template <class V, class Distance>
+typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::int64_t b,
+                     typename V::D sum, Distance distance) {
+  using D = typename V::D;
+  const std::int64_t l_at = b * job.cols;
+  const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+  const double* lr = job.left[0] + l_at;
+  const double* lg = job.left[1] + l_at;
+  const double* lb = job.left[2] + l_at;
+  const double* sr = job.strip[0] + s_at;
+  const double* sg = job.strip[1] + s_at;
+  const double* sb = job.strip[2] + s_at;
+  for (std::int64_t t = 0; t < job.cols; ++t) {
+    const D dr = V::Sub(V::Broadcast(lr[t]), V::Load(sr + t));
+    const D dg = V::Sub(V::Broadcast(lg[t]), V::Load(sg + t));
+    const D db = V::Sub(V::Broadcast(lb[t]), V::Load(sb + t));
+    sum = V::Add(sum, distance(dr, dg, db));
+  }
+  return sum;
+}
+
+template <class V>
+void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
+  using D = typename V::D;
+  constexpr std::int64_t kLanes = V::kLanes;
+  const auto manhattan = [](D dr, D dg, D db) {
+    return V::Add(V::Add(V::Abs(dr), V::Abs(dg)), V::Abs(db));
+  };
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    for (std::int64_t k0 = 0; k0 < job.candidate_cols; k0 += kLanes) {
+      D sum = V::Broadcast(0.0);
+      for (std::int64_t b = 0; b < job.rows; ++b) sum = AddRow<V>(job, a, k0, b, sum, manhattan);
+      double lanes[kLanes];
+      V::Store(lanes, sum);
+      for (std::int64_t l = 0; l < kLanes && k0 + l < job.candidate_cols; ++l) {
+        out[a * job.candidate_cols + k0 + l] = lanes[l];
+      }
+    }
+  }
+}
+
 template <class V>
 void ScoreCandidatesWith(const ScoreJob& job) {
   using D = typename V::D;
   constexpr std::int64_t kLanes = V::kLanes;
   constexpr double kDropped = std::numeric_limits<double>::infinity();
+  const auto euclid = [](D dr, D dg, D db) {
+    return V::Sqrt(V::Add(V::Add(V::Mul(dr, dr), V::Mul(dg, dg)), V::Mul(db, db)));
+  };
   double bound = job.bound;
-  D largest = V::Broadcast(LargestSumWithin(bound, job.count));
+  double largest = LargestSumWithin(bound, job.count);
 
-  const auto score_group = [&](std::int64_t a, std::int64_t k0) {
+  // kLanes candidates from index `first` (row a, column k0) side by side.
+  const auto score_lanes = [&](std::int64_t first, std::int64_t a, std::int64_t k0) {
+    const std::int64_t lanes_used =
+        k0 + kLanes <= job.candidate_cols ? kLanes : job.candidate_cols - k0;
+    double* out = job.scores + first;
+    bool hopeless = true;
     double lanes[kLanes];
     for (std::int64_t l = 0; l < kLanes; ++l) {
-      lanes[l] = k0 + l < job.candidate_cols ? 0.0 : kDropped;  // lanes past the end never count
+      hopeless = hopeless && (l >= lanes_used || job.lower[first + l] > largest);
+      lanes[l] = l < lanes_used ? 0.0 : kDropped;  // lanes past the end never count
     }
+    bool dropped = hopeless;
     D sum = V::Load(lanes);
-    bool dropped = false;
+    const D limit = V::Broadcast(largest);
     for (std::int64_t b = 0; b < job.rows && !dropped; ++b) {
-      const std::int64_t l_at = b * job.cols;
-      const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-      const double* lr = job.left[0] + l_at;
-      const double* lg = job.left[1] + l_at;
-      const double* lb = job.left[2] + l_at;
-      const double* sr = job.strip[0] + s_at;
-      const double* sg = job.strip[1] + s_at;
-      const double* sb = job.strip[2] + s_at;
-      for (std::int64_t t = 0; t < job.cols; ++t) {
-        const D dr = V::Sub(V::Broadcast(lr[t]), V::Load(sr + t));
-        const D dg = V::Sub(V::Broadcast(lg[t]), V::Load(sg + t));
-        const D db = V::Sub(V::Broadcast(lb[t]), V::Load(sb + t));
-        const D squares = V::Add(V::Add(V::Mul(dr, dr), V::Mul(dg, dg)), V::Mul(db, db));
-        sum = V::Add(sum, V::Sqrt(squares));
-      }
+      sum = AddRow<V>(job, a, k0, b, sum, euclid);
       // Sums only grow: once every lane is past the largest useful sum, no
       // lane can still be chosen.
-      dropped = V::AllGreater(sum, largest);
+      dropped = V::AllGreater(sum, limit);
     }
     V::Store(lanes, sum);
-    double* out = job.scores + a * job.candidate_cols + k0;
     const double before = bound;
-    for (std::int64_t l = 0; l < kLanes && k0 + l < job.candidate_cols; ++l) {
+    for (std::int64_t l = 0; l < lanes_used; ++l) {
       out[l] = dropped ? kDropped : ScoreOf(lanes[l], job.count);
       if (out[l] < bound) bound = out[l];
     }
-    if (bound < before) largest = V::Broadcast(LargestSumWithin(bound, job.count));
+    if (bound < before) largest = LargestSumWithin(bound, job.count);
   };
 
-  const std::int64_t first_k0 = job.first_col / kLanes * kLanes;
-  score_group(job.first_row, first_k0);
-  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
-    for (std::int64_t k0 = 0; k0 < job.candidate_cols; k0 += kLanes) {
-      if (a != job.first_row || k0 != first_k0) score_group(a, k0);
+  for (std::int64_t g = 0; g < job.groups; ++g) {
+    const std::int64_t first = job.order[g];
+    const std::int64_t a = first / job.candidate_cols;
+    const std::int64_t k = first % job.candidate_cols;
+    for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
+      score_lanes(first + (k0 - k), a, k0);
     }
   }
 }

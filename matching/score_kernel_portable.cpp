@@ -14,12 +14,17 @@ struct Scalar {
   static D Broadcast(double v) { return v; }
   static D Add(D a, D b) { return a + b; }
   static D Sub(D a, D b) { return a - b; }
+  static D Abs(D a) { return std::fabs(a); }
   static D Mul(D a, D b) { return a * b; }
   static D Sqrt(D a) { return std::sqrt(a); }
   static bool AllGreater(D a, D b) { return a > b; }
 };
 
 }  // namespace
+
+void SumAbsoluteDifferencesPortable(const ScoreJob& job, double* out) {
+  SumAbsoluteDifferencesWith<Scalar>(job, out);
+}
 
 void ScoreCandidatesPortable(const ScoreJob& job) { ScoreCandidatesWith<Scalar>(job); }
 

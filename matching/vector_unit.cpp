@@ -55,6 +55,19 @@ const char* VectorUnitName(VectorUnit unit) {
   return "portable";
 }
 
+void SumAbsoluteDifferences(const ScoreJob& job, double* out) {
+  switch (CurrentVectorUnit()) {
+#if defined(SDM_X86_KERNELS)
+    case VectorUnit::kAvx512:
+      return SumAbsoluteDifferencesAvx512(job, out);
+    case VectorUnit::kAvx2:
+      return SumAbsoluteDifferencesAvx2(job, out);
+#endif
+    default:
+      return SumAbsoluteDifferencesPortable(job, out);
+  }
+}
+
 void ScoreCandidates(const ScoreJob& job) {
   switch (CurrentVectorUnit()) {
 #if defined(SDM_X86_KERNELS)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "bench/stereo_pairs.h"
+
+namespace bench {
+
+// Whether this build has OpenCV's block matcher to compare with.
+bool HaveOpenCv();
+// Threads OpenCV may use for one match.
+int OpenCvThreads();
+// Median seconds of OpenCV's block matcher (48 disparities, 13 x 13 blocks)
+// on the grey pair; the conversion to grey is not timed.
+double OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs);
+
+}  // namespace bench

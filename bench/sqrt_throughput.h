@@ -1,0 +1,12 @@
+#pragma once
+
+#include "matching/matching.h"
+
+namespace bench {
+
+// Seconds per double-precision square root when many independent ones are in
+// flight, with the widest instructions of `unit`: every sample pair of an
+// exhaustive search takes one, so pairs times this bounds such a search.
+double SecondsPerSqrt(matching::VectorUnit unit);
+
+}  // namespace bench

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "panels/panels.h"
+
+namespace bench {
+
+struct StereoPair {
+  std::string name;
+  panels::PictureRef left, right;
+};
+
+// The window's built-in pair, read from the source tree.
+StereoPair BuiltInPair();
+
+// A textured scene of the given size whose right view is shifted left by 2 to
+// 14 pixels, more towards the bottom, with a little sensor noise.
+StereoPair SyntheticPair(int width, int height);
+
+// Panels at the current display factors showing the pair, as a run sizes them.
+panels::Panel PanelShowing(const panels::PictureRef& picture);
+
+}  // namespace bench
