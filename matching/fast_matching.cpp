@@ -79,27 +79,40 @@ Range PairRange(Range left_inside, Range right_inside, Range candidates, std::in
   return Intersect(r, {0, block});
 }
 
-// Red, green and blue planes of `rows` x `stride` samples.
+// Red, green and blue planes of `rows` x `stride` samples, as doubles for
+// the distances and as 16-bit whole numbers for the absolute differences.
 struct Planes {
   std::vector<double> data;
+  std::vector<std::int16_t> data16;
   std::int64_t stride = 0;
   double* plane[3] = {};
+  std::int16_t* plane16[3] = {};
 
   // Every sample reads as outside: red -1, green 0, blue 0.
   void Reset(std::int64_t rows, std::int64_t width) {
     stride = width;
     const std::size_t size = static_cast<std::size_t>(rows * width);
     data.resize(3 * size);
-    for (int c = 0; c < 3; ++c) plane[c] = data.data() + c * size;
+    data16.resize(3 * size);
+    for (int c = 0; c < 3; ++c) {
+      plane[c] = data.data() + c * size;
+      plane16[c] = data16.data() + c * size;
+    }
     std::fill_n(plane[0], size, -1.0);
     std::fill_n(plane[1], 2 * size, 0.0);
+    std::fill_n(plane16[0], size, std::int16_t{-1});
+    std::fill_n(plane16[1], 2 * size, std::int16_t{0});
   }
   // As SplitRGB splits the colour, kept here where it can be inlined.
   void Set(std::int64_t row, std::int64_t col, Colour colour) {
     const std::int64_t at = row * stride + col;
-    plane[0][at] = colour % 256;
-    plane[1][at] = colour / 256 % 256;
-    plane[2][at] = colour / 256 / 256 % 256;
+    const std::int16_t part[3] = {static_cast<std::int16_t>(colour % 256),
+                                  static_cast<std::int16_t>(colour / 256 % 256),
+                                  static_cast<std::int16_t>(colour / 256 / 256 % 256)};
+    for (int c = 0; c < 3; ++c) {
+      plane[c][at] = part[c];
+      plane16[c][at] = part[c];
+    }
   }
 };
 
@@ -266,6 +279,8 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
     for (int c = 0; c < 3; ++c) {
       job.left[c] = block.plane[c];
       job.strip[c] = strip.plane[c];
+      job.left16[c] = block.plane16[c];
+      job.strip16[c] = strip.plane16[c];
     }
     job.rows = pair_rows.Size();
     job.cols = pair_cols.Size();

@@ -12,6 +12,9 @@ namespace matching {
 struct ScoreJob {
   const double* left[3];   // rows x cols, row stride cols
   const double* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
+  // The same samples as 16-bit whole numbers, for the absolute differences.
+  const std::int16_t* left16[3];
+  const std::int16_t* strip16[3];
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   std::int64_t strip_stride = 0;  // at least candidate_cols + cols - 1 + kStripPadding
@@ -32,8 +35,8 @@ struct ScoreJob {
 constexpr std::int64_t kGroup = 8;
 
 // Columns past the last candidate's samples that the strip must hold so that
-// a full group may be read.
-constexpr std::int64_t kStripPadding = kGroup;
+// the widest vector of 16-bit lanes may be read.
+constexpr std::int64_t kStripPadding = 32;
 
 // The score of a finished sum: sum / count / 442 * 100, left to right.
 double ScoreOf(double sum, double count);
@@ -42,8 +45,9 @@ double ScoreOf(double sum, double count);
 // the sum, so a partial sum above it can never end with a score <= bound.
 double LargestSumWithin(double bound, double count);
 
-// Per candidate, the sum over its pairs of |dr| + |dg| + |db| (exact: whole
-// numbers), into `out`, candidate_rows x candidate_cols.
+// Per candidate, the sum over its pairs of |dr| + |dg| + |db|, held at 32767
+// (16-bit lanes) and so never above the true sum, into `out`,
+// candidate_rows x candidate_cols.
 void SumAbsoluteDifferences(const ScoreJob& job, double* out);
 // The score of every candidate of the listed groups, in order, into
 // job.scores; a candidate whose sum is shown to end above the best score so

@@ -14,12 +14,22 @@ struct Avx2 {
   static D Broadcast(double v) { return _mm256_set1_pd(v); }
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
-  static D Abs(D a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
   static bool AllGreater(D a, D b) {
     return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)) == 0xF;
   }
+  using W = __m256i;
+  static constexpr std::int64_t kWideLanes = 16;
+  static W Load16(const std::int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const W*>(p));
+  }
+  static void Store16(std::int16_t* p, W v) { _mm256_storeu_si256(reinterpret_cast<W*>(p), v); }
+  static W Broadcast16(std::int16_t v) { return _mm256_set1_epi16(v); }
+  static W Add16(W a, W b) { return _mm256_add_epi16(a, b); }
+  static W AddSaturated16(W a, W b) { return _mm256_adds_epi16(a, b); }
+  static W Sub16(W a, W b) { return _mm256_sub_epi16(a, b); }
+  static W Abs16(W a) { return _mm256_abs_epi16(a); }
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Built with -mavx512f; called only on machines that have it.
+// Built with -mavx512f -mavx512bw; called only on machines that have both.
 #include <immintrin.h>
 
 #include "matching/score_kernel_body.h"
@@ -14,12 +14,20 @@ struct Avx512 {
   static D Broadcast(double v) { return _mm512_set1_pd(v); }
   static D Add(D a, D b) { return _mm512_add_pd(a, b); }
   static D Sub(D a, D b) { return _mm512_sub_pd(a, b); }
-  static D Abs(D a) { return _mm512_abs_pd(a); }
   static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
   // Masked with every lane on: the same instruction, without the unmasked
   // form's undefined pass-through operand that GCC 12 warns about.
   static D Sqrt(D a) { return _mm512_mask_sqrt_pd(a, 0xFF, a); }
   static bool AllGreater(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ) == 0xFF; }
+  using W = __m512i;
+  static constexpr std::int64_t kWideLanes = 32;
+  static W Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }
+  static void Store16(std::int16_t* p, W v) { _mm512_storeu_si512(p, v); }
+  static W Broadcast16(std::int16_t v) { return _mm512_set1_epi16(v); }
+  static W Add16(W a, W b) { return _mm512_add_epi16(a, b); }
+  static W AddSaturated16(W a, W b) { return _mm512_adds_epi16(a, b); }
+  static W Sub16(W a, W b) { return _mm512_sub_epi16(a, b); }
+  static W Abs16(W a) { return _mm512_abs_epi16(a); }
 };
 
 }  // namespace

@@ -38,17 +38,25 @@ typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::
 
 template <class V>
 void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
-  using D = typename V::D;
-  constexpr std::int64_t kLanes = V::kLanes;
-  const auto manhattan = [](D dr, D dg, D db) {
-    return V::Add(V::Add(V::Abs(dr), V::Abs(dg)), V::Abs(db));
-  };
+  using W = typename V::W;
+  constexpr std::int64_t kLanes = V::kWideLanes;
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
     for (std::int64_t k0 = 0; k0 < job.candidate_cols; k0 += kLanes) {
-      D sum = V::Broadcast(0.0);
-      for (std::int64_t b = 0; b < job.rows; ++b) sum = AddRow<V>(job, a, k0, b, sum, manhattan);
-      double lanes[kLanes];
-      V::Store(lanes, sum);
+      W sum = V::Broadcast16(0);
+      for (std::int64_t b = 0; b < job.rows; ++b) {
+        const std::int64_t l_at = b * job.cols;
+        const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+        for (std::int64_t t = 0; t < job.cols; ++t) {
+          W d = V::Broadcast16(0);
+          for (int c = 0; c < 3; ++c) {
+            const W left = V::Broadcast16(job.left16[c][l_at + t]);
+            d = V::Add16(d, V::Abs16(V::Sub16(left, V::Load16(job.strip16[c] + s_at + t))));
+          }
+          sum = V::AddSaturated16(sum, d);
+        }
+      }
+      std::int16_t lanes[kLanes];
+      V::Store16(lanes, sum);
       for (std::int64_t l = 0; l < kLanes && k0 + l < job.candidate_cols; ++l) {
         out[a * job.candidate_cols + k0 + l] = lanes[l];
       }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "matching/score_kernel_body.h"
 
@@ -14,10 +16,18 @@ struct Scalar {
   static D Broadcast(double v) { return v; }
   static D Add(D a, D b) { return a + b; }
   static D Sub(D a, D b) { return a - b; }
-  static D Abs(D a) { return std::fabs(a); }
   static D Mul(D a, D b) { return a * b; }
   static D Sqrt(D a) { return std::sqrt(a); }
   static bool AllGreater(D a, D b) { return a > b; }
+  using W = int;
+  static constexpr std::int64_t kWideLanes = 1;
+  static W Load16(const std::int16_t* p) { return *p; }
+  static void Store16(std::int16_t* p, W v) { *p = static_cast<std::int16_t>(v); }
+  static W Broadcast16(std::int16_t v) { return v; }
+  static W Add16(W a, W b) { return a + b; }
+  static W AddSaturated16(W a, W b) { return std::min(a + b, 32767); }
+  static W Sub16(W a, W b) { return a - b; }
+  static W Abs16(W a) { return std::abs(a); }
 };
 
 }  // namespace

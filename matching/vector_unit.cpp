@@ -29,7 +29,7 @@ bool VectorUnitAvailable(VectorUnit unit) {
     case VectorUnit::kAvx2:
       return __builtin_cpu_supports("avx2");
     case VectorUnit::kAvx512:
-      return __builtin_cpu_supports("avx512f");
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
     default:
       return false;
