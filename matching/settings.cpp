@@ -28,7 +28,7 @@ double OutOfRange(std::string_view mantissa, long long exponent, bool negative) 
 
 }  // namespace
 
-double Val(std::string_view text) {
+LeadingNumber ReadLeadingNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   bool negative = false;
@@ -41,7 +41,7 @@ double Val(std::string_view text) {
     ++i;
     while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return {};
   std::string number(text.substr(mantissa_start, i - mantissa_start));
   const std::string mantissa = number;
 
@@ -58,15 +58,18 @@ double Val(std::string_view text) {
         if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[j] - '0');
       }
       if (exponent_negative) exponent = -exponent;
+      i = j;
     }
   }
 
   double value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   (void)end;
-  if (error == std::errc::result_out_of_range) return OutOfRange(mantissa, exponent, negative);
-  return negative ? -value : value;
+  if (error == std::errc::result_out_of_range) return {OutOfRange(mantissa, exponent, negative), i};
+  return {negative ? -value : value, i};
 }
+
+double Val(std::string_view text) { return ReadLeadingNumber(text).value; }
 
 namespace {
 
@@ -91,7 +94,22 @@ SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPi
                                     &result.parameters.rx, &result.parameters.ry};
   const int field_factors[4] = {factors.x, factors.y, factors.x, factors.y};
   for (int k = 0; k < 4; ++k) {
-    const double units = std::floor(Val(texts[k]) * field_factors[k]);
+    const std::string_view text = texts[k];
+    const LeadingNumber number = ReadLeadingNumber(text);
+    // "abc" or "" reads as 0, but whoever typed it did not mean 0; nor did
+    // whoever typed "12,5" mean 12.
+    if (number.length == 0) {
+      result.refusal =
+          std::string(kFields[k].name) + " needs a number (got " + Quoted(texts[k]) + ").";
+      return result;
+    }
+    if (number.length + 1 < text.size() && text[number.length] == ',' &&
+        IsDigit(text[number.length + 1])) {
+      result.refusal = std::string(kFields[k].name) + " takes \".\" as the decimal point (got " +
+                       Quoted(texts[k]) + ").";
+      return result;
+    }
+    const double units = std::floor(number.value * field_factors[k]);
     const double magnitude = std::fabs(units);
     if (!(magnitude <= std::numeric_limits<std::int32_t>::max())) {
       result.refusal =

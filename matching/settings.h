@@ -17,6 +17,14 @@ namespace matching {
 // +-infinity or 0.
 double Val(std::string_view text);
 
+// The same reading, with the number of characters it took: 0 when the text
+// does not start with a number.
+struct LeadingNumber {
+  double value = 0;
+  std::size_t length = 0;
+};
+LeadingNumber ReadLeadingNumber(std::string_view text);
+
 // The four settings of a run in logical units, each a whole non-negative
 // 32-bit number.
 struct BlockParameters {
@@ -37,8 +45,9 @@ struct SettingsConversion {
 
 // Each text is read with Val, multiplied by its factor (x for widths, y for
 // heights) in double precision, floored and then made positive. A run needs a
-// block width, block height and H deviation of at least one unit, and every
-// value within 32 bits; anything else is refused with a short reason.
+// number at the start of every text (not followed by a decimal comma), a block
+// width, block height and H deviation of at least one unit, and every value
+// within 32 bits; anything else is refused with a short reason.
 SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPixel factors);
 
 }  // namespace matching

@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const matching::SettingsConversion r = matching::ConvertSettings(texts, {factor, factor});
   if (!r.ok()) return 0;
+  for (const std::string& text : texts) {
+    if (matching::ReadLeadingNumber(text).length == 0) std::abort();
+  }
   const matching::BlockParameters& p = r.parameters;
   if (p.bw < 1 || p.bh < 1 || p.rx < 1 || p.ry < 0) std::abort();
   return 0;

@@ -34,6 +34,19 @@ TEST(Val, ReadsTheNumberAtTheStart) {
   EXPECT_EQ(Val("0." + std::string(500, '0') + "1"), 0.0);
 }
 
+TEST(ReadLeadingNumber, CountsWhatTheNumberTook) {
+  struct Case {
+    const char* text;
+    std::size_t length;
+  };
+  const Case cases[] = {{"", 0},    {"abc", 0},    {" -", 0},      {".", 0},
+                        {"12", 2},  {"  12px", 4}, {"-1.5e3x", 6}, {"1e", 1},
+                        {"1e+", 1}, {"2d-1,", 4},  {"12,5", 2},    {"1e999999", 8}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLeadingNumber(c.text).length, c.length) << '"' << c.text << '"';
+  }
+}
+
 TEST(ConvertSettings, FloorsThenTakesTheMagnitude) {
   struct Case {
     SettingTexts texts;
@@ -42,7 +55,8 @@ TEST(ConvertSettings, FloorsThenTakesTheMagnitude) {
   const Case cases[] = {
       {{"12", "12", "18", "1"}, {180, 180, 270, 15}},
       {{"12.7", "-12.7", "12px", "0"}, {190, 191, 180, 0}},
-      {{"0.1", "-0.01", "1", "abc"}, {1, 1, 15, 0}},
+      {{"0.1", "-0.01", "1", "0"}, {1, 1, 15, 0}},
+      {{" 12", "12 px", "-18", "-0"}, {180, 180, 270, 0}},
   };
   for (const Case& c : cases) {
     const SettingsConversion r = ConvertSettings(c.texts, {15, 15});
@@ -65,8 +79,21 @@ TEST(ConvertSettings, RefusesWhatCannotRun) {
     const char* refusal;
   };
   const Case cases[] = {
-      {{"abc", "12", "18", "1"}, "Block width must be at least 1/15 pixel (got \"abc\")."},
-      {{"12", "", "18", "1"}, "Block height must be at least 1/15 pixel (got \"\")."},
+      {{"abc", "12", "18", "1"}, "Block width needs a number (got \"abc\")."},
+      {{"12", "", "18", "1"}, "Block height needs a number (got \"\")."},
+      {{"12", "12", "18", "abc"}, "V deviation needs a number (got \"abc\")."},
+      {{"12", "12", "18", " "}, "V deviation needs a number (got \" \")."},
+      {{"12", "12", "18", "-"}, "V deviation needs a number (got \"-\")."},
+      {{"\xd9\xa1\xd9\xa2", "12", "18", "1"},  // Arabic-Indic digits
+       "Block width needs a number (got \"\xd9\xa1\xd9\xa2\")."},
+      {{"12", "\xef\xbc\x91\xef\xbc\x92", "18", "1"},  // full-width digits
+       "Block height needs a number (got \"\xef\xbc\x91\xef\xbc\x92\")."},
+      {{"12,5", "12", "18", "1"}, "Block width takes \".\" as the decimal point (got \"12,5\")."},
+      {{"12", "12", "18", "0,5"}, "V deviation takes \".\" as the decimal point (got \"0,5\")."},
+      {{"0", "12", "18", "1"}, "Block width must be at least 1/15 pixel (got \"0\")."},
+      {{"12", "-0", "18", "1"}, "Block height must be at least 1/15 pixel (got \"-0\")."},
+      {{"12", "12", "18", "1e400"}, "V deviation is too large (got \"1e400\")."},
+      {{"12", "12", "1e12", "1"}, "H deviation is too large (got \"1e12\")."},
       {{"12", "12", "0.05", "1"}, "H deviation must be at least 1/15 pixel (got \"0.05\")."},
       {{"1e12", "12", "18", "1"}, "Block width is too large (got \"1e12\")."},
       {{"12", "12", "18", "-1e400"}, "V deviation is too large (got \"-1e400\")."},
@@ -74,13 +101,21 @@ TEST(ConvertSettings, RefusesWhatCannotRun) {
       {{"12", "12", "-143165576.6", "1"}, "H deviation is too large (got \"-143165576.6\")."},
       {{std::string(30, '7'), "12", "18", "1"},
        "Block width is too large (got \"777777777777777777777777...\")."},
+      {{"12", std::string(10000, '9'), "18", "1"},
+       "Block height is too large (got \"999999999999999999999999...\")."},
+      {{"12", "12", std::string(10000, 'x'), "1"},
+       "H deviation needs a number (got \"xxxxxxxxxxxxxxxxxxxxxxxx...\")."},
+      {{"0." + std::string(10000, '0') + "1", "12", "18", "1"},
+       "Block width must be at least 1/15 pixel (got \"0.0000000000000000000000...\")."},
   };
   for (const Case& c : cases) {
     const SettingsConversion r = ConvertSettings(c.texts, {15, 15});
     EXPECT_EQ(r.refusal, c.refusal);
   }
-  // The largest value that fits is accepted.
+  // The largest value that fits is accepted, and so is a long text that
+  // starts with a sound number.
   EXPECT_TRUE(ConvertSettings({"12", "12", "143165576.4", "1"}, {15, 15}).ok());
+  EXPECT_TRUE(ConvertSettings({"12" + std::string(10000, ' '), "12", "18", "1"}, {15, 15}).ok());
 }
 
 }  // namespace
