@@ -1,6 +1,7 @@
 #include "panels/picture_file.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -19,29 +20,112 @@ PictureLoad Failure(const std::string& name, const QString& reason) {
   return {nullptr, "Cannot load " + name + ": " + reason.toStdString()};
 }
 
-PictureLoad Read(QImageReader& reader, const std::string& name) {
+// Passes reads through to the file or buffer underneath and notes whether the
+// decoder asked for bytes that are not there. Qt's decoders quietly fill in
+// what is missing from a cut-off BMP, JPEG or GIF, so this is how a truncated
+// file is told from a whole one.
+class EndWatch : public QIODevice {
+ public:
+  explicit EndWatch(QIODevice& source) : source_(source) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return source_.size(); }
+  bool seek(qint64 pos) override {
+    if (pos > size()) asked_past_end_ = read_at_end_ = true;
+    return source_.seek(pos) && QIODevice::seek(pos);
+  }
+
+  void Forget() { asked_past_end_ = read_at_end_ = false; }
+  // A read reached beyond the last byte (BMP and PNG read exactly what they need).
+  bool AskedPastEnd() const { return asked_past_end_; }
+  // A read started at the end (JPEG and GIF read in chunks, and ask once more only when
+  // the data stopped short).
+  bool ReadAtEnd() const { return read_at_end_; }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const qint64 left = source_.size() - source_.pos();
+    if (max > left) asked_past_end_ = true;
+    if (max > 0 && left <= 0) read_at_end_ = true;
+    return source_.read(data, max);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QIODevice& source_;
+  bool asked_past_end_ = false;
+  bool read_at_end_ = false;
+};
+
+bool TooLarge(QSize size) {
+  return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+         static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels;
+}
+
+// A little-endian number of `bytes` bytes at `at` in the first bytes of a file;
+// -1 when the file is shorter.
+qint64 HeaderNumber(QIODevice& file, int at, int bytes) {
+  const qint64 position = file.pos();
+  file.seek(0);
+  const QByteArray header = file.read(at + bytes);
+  file.seek(position);
+  if (header.size() < at + bytes) return -1;
+  qint64 value = 0;
+  for (int k = bytes - 1; k >= 0; --k)
+    value = value << 8 | static_cast<unsigned char>(header[at + k]);
+  return value;
+}
+
+// The logical screen a GIF claims, which is the size of the picture Qt makes
+// of it; Qt reports the first frame's size instead.
+QSize GifScreen(QIODevice& gif) {
+  return {static_cast<int>(HeaderNumber(gif, 6, 2)), static_cast<int>(HeaderNumber(gif, 8, 2))};
+}
+
+// Whether a BMP's pixel offset lies after its headers and within the file.
+// Qt reads the pixels from just after the headers when the offset is absurd,
+// so it has to be checked here.
+bool BmpOffsetWithin(QIODevice& bmp) {
+  constexpr int kFileHeader = 14;
+  const qint64 offset = HeaderNumber(bmp, 10, 4);
+  const qint64 info_header = HeaderNumber(bmp, kFileHeader, 4);
+  return offset < 0 || info_header < 0 ||
+         (offset >= kFileHeader + info_header && offset <= bmp.size());
+}
+
+PictureLoad Read(QIODevice& source, const std::string& name) {
+  EndWatch watch(source);
+  QImageReader reader(&watch);
   reader.setDecideFormatFromContent(true);
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   const QByteArray format = reader.format();
-  if (format.isEmpty()) return Failure(name, "not a BMP, JPEG, GIF or PNG picture.");
   if (format != "bmp" && format != "jpeg" && format != "gif" && format != "png") {
     return Failure(name, "not a BMP, JPEG, GIF or PNG picture.");
   }
-  const QSize size = reader.size();
-  if (size.isValid() &&
-      (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-       static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)) {
+  const QSize size = format == "gif" ? GifScreen(watch) : reader.size();
+  if (size.isValid() && TooLarge(size)) {
     return Failure(name, QString("the picture is %1 x %2 pixels, larger than this program takes.")
                              .arg(size.width())
                              .arg(size.height()));
   }
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return Failure(name, reader.errorString() + ".");
-  if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide ||
-      static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels) {
-    return Failure(name, "the picture is larger than this program takes.");
+  if (format == "bmp" && !BmpOffsetWithin(watch)) {
+    return Failure(name, "the BMP data is damaged (its pixels would lie outside the file).");
   }
-  image = image.convertToFormat(QImage::Format_RGB32);
+  watch.Forget();
+  QImage image;
+  const bool read = reader.read(&image) && !image.isNull();
+  const bool exact = format == "bmp" || format == "png";
+  if (exact ? watch.AskedPastEnd() : watch.ReadAtEnd()) {
+    return Failure(name, "the file ends before the picture does.");
+  }
+  if (!read) {
+    return Failure(name, "the " + QString(format).toUpper() + " data is damaged (" +
+                             reader.errorString() + ").");
+  }
+  if (TooLarge(image.size()))
+    return Failure(name, "the picture is larger than this program takes.");
+  image.convertTo(QImage::Format_RGB32);
   auto picture = std::make_shared<Picture>(image.width(), image.height(), 0);
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -87,17 +171,19 @@ PictureLoad LoadPicture(const std::string& path) {
   const QFileInfo info(Native(path));
   if (!info.exists()) return Failure(path, "no such file.");
   if (info.isDir()) return Failure(path, "it is a folder, not a picture.");
+  // A pipe or a device could block or never end.
+  if (!info.isFile()) return Failure(path, "not a plain file.");
   if (info.size() == 0) return Failure(path, "the file is empty.");
-  QImageReader reader(Native(path));
-  return Read(reader, path);
+  QFile file(Native(path));
+  if (!file.open(QIODevice::ReadOnly)) return Failure(path, file.errorString() + ".");
+  return Read(file, path);
 }
 
 PictureLoad LoadPictureData(const std::string& bytes, const std::string& name) {
   QByteArray data = QByteArray::fromStdString(bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  return Read(reader, name);
+  return Read(buffer, name);
 }
 
 std::string SavePictureBmp(const Picture& picture, const std::string& path) {

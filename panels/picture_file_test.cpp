@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "panels/picture_corpus.h"
+
 namespace panels {
 namespace {
 
@@ -112,6 +114,34 @@ TEST_F(PictureFileTest, FailedSaveLeavesNoFileBehind) {
   EXPECT_NE(SavePictureBmp(Picture(2, 2, 0), dir.path().toStdString()), "");
   EXPECT_NE(SavePictureBmp(Picture(), Path("nothing.bmp")), "");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("nothing.bmp"))));
+}
+
+TEST_F(PictureFileTest, LoadsEverySoundPictureOfTheCorpus) {
+  ASSERT_EQ(WritePictureCorpus(dir.path().toStdString()), "");
+  for (const CorpusFile& f : SoundPictures()) {
+    for (const PictureLoad& load :
+         {LoadPicture(Path(("sound/" + f.name).c_str())), LoadPictureData(f.bytes, f.name)}) {
+      ASSERT_TRUE(load.picture) << load.error;
+      EXPECT_EQ(load.picture->width, 64) << f.name;
+      EXPECT_EQ(load.picture->height, 48) << f.name;
+    }
+  }
+}
+
+// Every hostile file is refused with its name and the reason; none crashes,
+// hangs or allocates what it claims.
+TEST_F(PictureFileTest, RefusesEveryHostileFileOfTheCorpus) {
+  ASSERT_EQ(WritePictureCorpus(dir.path().toStdString()), "");
+  std::vector<CorpusFile> files = HostilePictures();
+  files.push_back({"folder.bmp", "", "it is a folder"});
+  files.push_back({"pipe.gif", "", "not a plain file"});
+  for (const CorpusFile& f : files) {
+    const std::string path = Path(("hostile/" + f.name).c_str());
+    const PictureLoad load = LoadPicture(path);
+    EXPECT_FALSE(load.picture) << f.name;
+    EXPECT_EQ(load.error.rfind("Cannot load " + path + ": ", 0), 0u) << load.error;
+    EXPECT_NE(load.error.find(f.reason), std::string::npos) << f.name << ": " << load.error;
+  }
 }
 
 }  // namespace
