@@ -9,6 +9,7 @@
 #include "bench/sqrt_throughput.h"
 #include "bench/stereo_pairs.h"
 #include "bench/stopwatch.h"
+#include "bench/window_run.h"
 #include "matching/matching.h"
 
 namespace bench {
@@ -113,6 +114,11 @@ void Measure(const StereoPair& pair, double seconds_per_sqrt) {
       "  fast vs plain: %.0fx faster; 1 thread at %.2fx the square-root bound; "
       "2 threads %.2fx faster than 1\n",
       literal / one, one / bound, one / two);
+  if (HaveWindow()) {
+    const double window = WindowRunSeconds(pair);
+    Line("window's run, offscreen", window, g.pairs());
+    std::printf("  window's run at %.2fx the headless 1-thread time\n", window / one);
+  }
   if (HaveOpenCv()) {
     const double cv = OpenCvBlockMatcherSeconds(pair, 7);
     Line("OpenCV StereoBM (48, 13, grey)", cv, g.pairs());
