@@ -1,0 +1,40 @@
+#include "app/desktop.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace app {
+
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
+void QtDesktop::Beep() { QApplication::beep(); }
+
+void QtDesktop::ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
+                            const QString& text) {
+  QMessageBox box(
+      icon == MessageIcon::kInformation ? QMessageBox::Information : QMessageBox::Warning, title,
+      text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+std::optional<QString> QtDesktop::ChooseFile(QWidget* owner, FileDialogMode mode,
+                                             const QStringList& name_filters,
+                                             const QString& offered_name) {
+  // Made without a parent, so the window never deletes it behind our back.
+  if (!dialog_) dialog_ = std::make_unique<QFileDialog>();
+  QFileDialog& d = *dialog_;
+  if (owner) d.move(owner->frameGeometry().center() - d.rect().center());
+  const bool open = mode == FileDialogMode::kOpen;
+  d.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  d.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  d.setNameFilters(name_filters);
+  if (!name_filters.isEmpty()) d.selectNameFilter(name_filters.front());
+  d.selectFile(offered_name);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  return d.selectedFiles().front();
+}
+
+}  // namespace app

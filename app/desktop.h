@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace app {
+
+enum class MessageIcon { kInformation, kWarning };
+enum class FileDialogMode { kOpen, kSave };
+
+// What the window asks of the desktop: the beep, modal message boxes and the
+// modal file dialog. Tests put a script in its place so nothing waits for a person.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual void Beep() = 0;
+  // A modal message box with one OK button.
+  virtual void ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
+                           const QString& text) = 0;
+  // A modal file dialog offering `name_filters` (Qt's "Description (*.ext)"
+  // form, the first one preselected) and `offered_name` pre-filled; the
+  // chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> ChooseFile(QWidget* owner, FileDialogMode mode,
+                                            const QStringList& name_filters,
+                                            const QString& offered_name) = 0;
+};
+
+// The real desktop: QApplication::beep, QMessageBox and one QFileDialog that
+// is made at its first use and kept for the life of the window.
+class QtDesktop : public Desktop {
+ public:
+  QtDesktop();
+  ~QtDesktop() override;
+  void Beep() override;
+  void ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
+                   const QString& text) override;
+  std::optional<QString> ChooseFile(QWidget* owner, FileDialogMode mode,
+                                    const QStringList& name_filters,
+                                    const QString& offered_name) override;
+
+ private:
+  std::unique_ptr<QFileDialog> dialog_;
+};
+
+}  // namespace app

@@ -1,0 +1,98 @@
+#include "app/drawing_layer.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace app {
+namespace {
+
+// The part of the inclusive pixel box [l, r] x [t, b] that lies in `area`.
+QRect Clipped(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, QRect area) {
+  l = std::max<std::int64_t>(l, area.left());
+  t = std::max<std::int64_t>(t, area.top());
+  r = std::min<std::int64_t>(r, area.right());
+  b = std::min<std::int64_t>(b, area.bottom());
+  if (l > r || t > b) return {};
+  return QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
+}
+
+}  // namespace
+
+QColor ToQColor(panels::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QImage ToQImage(const panels::Picture& picture) {
+  QImage image(picture.width, picture.height, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.width; ++x) row[x] = ToQColor(picture.At(x, y)).rgb();
+  }
+  return image;
+}
+
+QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
+  QRegion changed;
+  if (image_.size() != size) {
+    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    changed = image_.rect();
+    drawn_ = 0;
+    covered_.clear();
+    many_ = false;
+    generation_ = panel.DrawingGeneration();
+  } else if (generation_ != panel.DrawingGeneration() || drawn_ > panel.Drawings().size()) {
+    Clear(changed);
+    generation_ = panel.DrawingGeneration();
+  }
+  const auto& boxes = panel.Drawings();
+  for (; drawn_ < boxes.size(); ++drawn_) {
+    const QRect painted = Paint(boxes[drawn_]);
+    if (painted.isEmpty()) continue;
+    changed += painted;
+    if (many_) continue;
+    covered_.push_back(painted);
+    if (covered_.size() > kTrackedBoxes) {
+      many_ = true;
+      covered_.clear();
+    }
+  }
+  return changed;
+}
+
+void DrawingLayer::Clear(QRegion& changed) {
+  drawn_ = 0;
+  if (image_.isNull()) return;
+  QPainter p(&image_);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (many_) {
+    p.fillRect(image_.rect(), Qt::transparent);
+    changed += image_.rect();
+  } else {
+    for (const QRect& r : covered_) {
+      p.fillRect(r, Qt::transparent);
+      changed += r;
+    }
+  }
+  covered_.clear();
+  many_ = false;
+}
+
+QRect DrawingLayer::Paint(const panels::DrawnBox& box) {
+  const QRect area = image_.rect();
+  const QRect whole = Clipped(box.left, box.top, box.right, box.bottom, area);
+  if (whole.isEmpty()) return {};
+  QPainter p(&image_);
+  const QColor colour = ToQColor(box.colour);
+  if (box.style == panels::BoxStyle::kFilled) {
+    p.fillRect(whole, colour);
+  } else {
+    for (const QRect& edge : {Clipped(box.left, box.top, box.right, box.top, area),
+                              Clipped(box.left, box.bottom, box.right, box.bottom, area),
+                              Clipped(box.left, box.top, box.left, box.bottom, area),
+                              Clipped(box.right, box.top, box.right, box.bottom, area)}) {
+      if (!edge.isEmpty()) p.fillRect(edge, colour);
+    }
+  }
+  return whole;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "panels/panels.h"
+
+namespace app {
+
+// A panel's drawing layer rendered into a transparent image and kept in step
+// with the panel one change at a time: new boxes are painted on top, and an
+// erased layer clears only the places its few boxes covered. So the cost of
+// a run's block does not grow with the panel's area or with the number of
+// blocks painted before it.
+class DrawingLayer {
+ public:
+  // Brings the image up to date with the panel's drawings at `size` pixels
+  // and returns the part of it that changed.
+  QRegion Update(const panels::Panel& panel, QSize size);
+
+  const QImage& Image() const { return image_; }
+
+ private:
+  void Clear(QRegion& changed);
+  QRect Paint(const panels::DrawnBox& box);
+
+  // Beyond this many boxes an erased layer is cleared whole.
+  static constexpr std::size_t kTrackedBoxes = 64;
+
+  QImage image_;
+  std::uint64_t generation_ = 0;
+  std::size_t drawn_ = 0;
+  std::vector<QRect> covered_;  // what the boxes since the last clear cover, while few
+  bool many_ = false;
+};
+
+// Qt's colour for a panel colour value 0x00BBGGRR.
+QColor ToQColor(panels::Colour c);
+
+// A picture as an image Qt can paint.
+QImage ToQImage(const panels::Picture& picture);
+
+}  // namespace app

@@ -1,0 +1,283 @@
+#include "app/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "app/block_search.h"
+#include "app/logical_units.h"
+#include "panels/picture_file.h"
+
+namespace app {
+namespace {
+
+QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QFont Arial(double points) {
+  QFont font(ToQString(kForm1FontFamily));
+  font.setPointSizeF(points);
+  return font;
+}
+
+panels::PictureRef BuiltInPicture(std::string_view resource) {
+  QFile file(ToQString(resource));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("built-in picture missing: " + std::string(resource));
+  }
+  panels::PictureLoad load =
+      panels::LoadPictureData(file.readAll().toStdString(), std::string(resource));
+  if (!load.picture) throw std::runtime_error(load.error);
+  return load.picture;
+}
+
+// A logical size or position computed in single precision, as a whole number
+// of units; a value outside the 32-bit range makes its step fail.
+std::int32_t Whole(float v) {
+  const double d = std::floor(double(v));
+  if (!(d >= std::numeric_limits<std::int32_t>::min() &&
+        d <= std::numeric_limits<std::int32_t>::max())) {
+    throw std::range_error("logical size out of range");
+  }
+  return static_cast<std::int32_t>(d);
+}
+
+// One step of the resize rule: a step that fails is skipped, alone.
+template <class F>
+void Step(F&& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture2", "Picture3",
+                                                            "Picture4", "Picture5"};
+
+constexpr std::array<std::string_view, 4> kRunButtons = {"Command1", "Command2", "Command3",
+                                                         "Command4"};  // by matching::RunButton
+
+constexpr std::array<std::string_view, 4> kSettingFields = {"Text1", "Text2", "Text3", "Text4"};
+
+}  // namespace
+
+Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
+  setObjectName("Form1");
+  setWindowTitle(ToQString(kForm1Caption));
+  setWindowIcon(QIcon(ToQString(kForm1Icon)));
+  setFont(Arial(kForm1FontPoints));
+  for (const ControlDescription& c : kForm1Controls) Create(c);
+  ApplyStacking();
+  ApplyFocusOrder();
+  resize(PixelRect(0, 0, kForm1ClientWidth, kForm1ClientHeight).size());
+  run_ = std::make_unique<matching::DisparityRun>(
+      matching::RunPanels{Panel("Picture1").Model(), Panel("Picture2").Model(),
+                          Panel("Picture3").Model(), image1_},
+      static_cast<matching::RunControls&>(*this), WindowBlockSearch);
+  ConnectEvents();
+}
+
+Form1::~Form1() = default;
+
+void Form1::Create(const ControlDescription& c) {
+  QWidget* container = c.container.empty() ? this : Find<QWidget>(c.container);
+  if (!container) throw std::logic_error("control listed before its container");
+  QWidget* widget = CreateWidget(c, container);
+  if (!widget) return;
+  widget->setObjectName(ToQString(c.name));
+  widget->setEnabled(c.enabled);
+  controls_.emplace(std::string(c.name), widget);
+}
+
+QWidget* Form1::CreateWidget(const ControlDescription& c, QWidget* container) {
+  QRect rect = PixelRect(c.left, c.top, c.width, c.height);
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case ControlKind::kPanel: {
+      panels::Panel model(c.left, c.top, c.width, c.height);
+      if (!c.content.empty()) model.SetPicture(BuiltInPicture(c.content));
+      model.SetVisible(c.visible);
+      auto* view = new PanelView(model, container);
+      view->Sync();
+      return view;
+    }
+    case ControlKind::kTabStrip: {
+      QStringList captions;
+      for (const TabDescription& tab : kForm1Tabs) captions << ToQString(tab.caption);
+      tab_strip_ = new TabStrip(captions, Arial(kTabCaptionPoints), container);
+      tab_strip_->SetWidth(c.width);
+      tab_strip_->SetHeight(c.height);
+      return tab_strip_;
+    }
+    case ControlKind::kStatusBar:
+      status_bar_ = new QStatusBar(container);
+      status_text_ = new QLabel(ToQString(c.content), status_bar_);
+      status_bar_->addWidget(status_text_, 1);
+      status_bar_->setFixedHeight(rect.height());
+      widget = status_bar_;
+      break;
+    case ControlKind::kLabel:
+      widget = new QLabel(ToQString(c.content), container);
+      // A label fits its caption, however this display renders the font.
+      rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+      break;
+    case ControlKind::kTextField:
+      widget = new QLineEdit(ToQString(c.content), container);
+      break;
+    case ControlKind::kButton:
+      widget = new QPushButton(ToQString(c.content), container);
+      break;
+    case ControlKind::kProgressBar: {
+      auto* bar = new QProgressBar(container);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      widget = bar;
+      break;
+    }
+    case ControlKind::kImage: {
+      auto* image = new QLabel(container);
+      image->setPixmap(QPixmap(ToQString(c.content)));
+      image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = image;
+      break;
+    }
+    case ControlKind::kMeasuringImage:  // image1_, never shown
+    case ControlKind::kFileDialog:      // shown by the desktop on demand
+      return nullptr;
+  }
+  widget->setGeometry(rect);
+  widget->setVisible(c.visible);
+  return widget;
+}
+
+// Later siblings paint over earlier ones: raise from the bottom of the table up.
+void Form1::ApplyStacking() {
+  for (auto c = kForm1Controls.rbegin(); c != kForm1Controls.rend(); ++c) {
+    if (!c->container.empty()) continue;
+    if (QWidget* w = Find<QWidget>(c->name)) w->raise();
+  }
+}
+
+// Chains the controls that take the keyboard focus in their focus order;
+// panels, labels and bars keep their place but never take the focus.
+void Form1::ApplyFocusOrder() {
+  std::vector<const ControlDescription*> order;
+  for (const ControlDescription& c : kForm1Controls) {
+    const QWidget* w = Find<QWidget>(c.name);
+    if (c.focus_order != kNoFocus && w && (w->focusProxy() || w->focusPolicy() & Qt::TabFocus)) {
+      order.push_back(&c);
+    }
+  }
+  std::sort(order.begin(), order.end(),
+            [](auto* a, auto* b) { return a->focus_order < b->focus_order; });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    setTabOrder(Find<QWidget>(order[k - 1]->name), Find<QWidget>(order[k]->name));
+  }
+}
+
+void Form1::ConnectEvents() {
+  connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] {
+    run_->Start();
+    SyncPanels();
+  });
+  connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this, [this] { run_->Stop(); });
+  connect(tab_strip_, &TabStrip::TabClicked, this, &Form1::SwitchTab);
+}
+
+PanelView& Form1::Panel(std::string_view name) const {
+  auto* view = dynamic_cast<PanelView*>(Find<QWidget>(name));
+  if (!view) throw std::logic_error("no such panel: " + std::string(name));
+  return *view;
+}
+
+QString Form1::StatusText() const { return status_text_->text(); }
+
+float Form1::ScaleWidth() const { return LogicalWidth(width()); }
+float Form1::ScaleHeight() const { return LogicalHeight(height()); }
+float Form1::StatusBarHeight() const { return LogicalHeight(status_bar_->height()); }
+
+void Form1::resizeEvent(QResizeEvent*) {
+  DockStatusBar();
+  ApplyResizeRule();
+}
+
+// Closing during a run leaves the window in place, hidden, until the run has
+// unwound: the run stops at its next flag test and touches nothing after it.
+void Form1::closeEvent(QCloseEvent* event) {
+  if (run_->Active()) run_->Abandon();
+  event->accept();
+}
+
+void Form1::DockStatusBar() {
+  status_bar_->setGeometry(0, height() - status_bar_->height(), width(), status_bar_->height());
+}
+
+void Form1::ApplyResizeRule() {
+  Step([&] { tab_strip_->SetWidth(Whole(ScaleWidth())); });
+  Step([&] { tab_strip_->SetHeight(Whole(ScaleHeight() - StatusBarHeight())); });
+  for (std::string_view name : kResizedPanels) {
+    panels::Panel& p = Panel(name).Model();
+    Step([&] { p.SetWidth(Whole(ScaleWidth() - 120.0f)); });
+    Step([&] { p.SetHeight(Whole((ScaleHeight() - 600.0f) - StatusBarHeight())); });
+    Step([&] { p.SetTop(500); });
+    Step([&] { p.SetLeft(50); });
+  }
+  SyncPanels();
+}
+
+void Form1::SwitchTab() {
+  const int index = tab_strip_->SelectedIndex();
+  if (index < 1 || index > int(kForm1Tabs.size())) return;
+  for (std::size_t k = 0; k < kForm1Tabs.size(); ++k) {
+    Panel(kForm1Tabs[k].panel).Model().SetVisible(int(k) + 1 == index);
+  }
+  SyncPanels();
+}
+
+void Form1::SyncPanels() {
+  for (std::string_view name : kResizedPanels) Panel(name).Sync();
+}
+
+void Form1::SetEnabled(matching::RunButton button, bool enabled) {
+  Find<QPushButton>(kRunButtons[std::size_t(button)])->setEnabled(enabled);
+}
+
+matching::SettingTexts Form1::ReadSettings() {
+  matching::SettingTexts texts;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    texts[k] = Find<QLineEdit>(kSettingFields[k])->text().toStdString();
+  }
+  return texts;
+}
+
+void Form1::SetProgress(int percent) { Find<QProgressBar>("ProgressBar1")->setValue(percent); }
+
+void Form1::SetStatusText(const std::string& text) {
+  status_text_->setText(QString::fromStdString(text));
+}
+
+void Form1::Yield() {
+  SyncPanels();
+  QCoreApplication::processEvents();
+}
+
+void Form1::Beep() { desktop_.Beep(); }
+
+void Form1::ReportProblem(const std::string& message) {
+  desktop_.ShowMessage(this, MessageIcon::kWarning, ToQString(kForm1Caption),
+                       QString::fromStdString(message));
+}
+
+}  // namespace app

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/control_table.h"
+#include "app/desktop.h"
+#include "app/panel_view.h"
+#include "app/tab_strip.h"
+#include "matching/matching.h"
+#include "panels/panels.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+namespace app {
+
+// The main window. Its controls come from the control table; it reacts to
+// the Start, Stop and file buttons, to size changes (the resize rule) and to
+// tab clicks (tab switching), and to nothing else.
+class Form1 : public QWidget, private matching::RunControls {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // A control by its name, as the control table calls it.
+  template <class Control>
+  Control* Find(std::string_view name) const {
+    const auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : qobject_cast<Control*>(it->second);
+  }
+  PanelView& Panel(std::string_view name) const;
+  TabStrip& Tabs() const { return *tab_strip_; }
+  QString StatusText() const;
+  const panels::MeasuringImage& MeasuringImage() const { return image1_; }
+  const matching::DisparityRun& Run() const { return *run_; }
+
+  // Client area in logical units, and the status bar's height.
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+  float StatusBarHeight() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Create(const ControlDescription& c);
+  QWidget* CreateWidget(const ControlDescription& c, QWidget* container);
+  void ApplyStacking();
+  void ApplyFocusOrder();
+  void ConnectEvents();
+
+  void DockStatusBar();
+  void ApplyResizeRule();
+  void SwitchTab();
+  void SyncPanels();
+
+  // matching::RunControls
+  void SetEnabled(matching::RunButton button, bool enabled) override;
+  matching::SettingTexts ReadSettings() override;
+  void SetProgress(int percent) override;
+  void SetStatusText(const std::string& text) override;
+  void Yield() override;
+  void Beep() override;
+  void ReportProblem(const std::string& message) override;
+
+  Desktop& desktop_;
+  std::map<std::string, QWidget*, std::less<>> controls_;
+  TabStrip* tab_strip_ = nullptr;
+  QStatusBar* status_bar_ = nullptr;
+  QLabel* status_text_ = nullptr;
+  panels::MeasuringImage image1_;
+  std::unique_ptr<matching::DisparityRun> run_;
+};
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#include "app/panel_view.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+#include "app/logical_units.h"
+
+namespace app {
+
+PanelView::PanelView(const panels::Panel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setVisible(false);
+  Sync();
+}
+
+// Drawings are kept in an image as large as the part of the panel a screen
+// can show, so a panel fitted to a huge picture costs no more than that.
+QSize PanelView::LayerSize() const {
+  QSize limit(4096, 4096);
+  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+    limit = limit.expandedTo(s->virtualSize());
+  }
+  return QSize(std::min(model_.PixelWidth(), limit.width()),
+               std::min(model_.PixelHeight(), limit.height()));
+}
+
+void PanelView::Sync() {
+  const QRect rect = PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height());
+  if (geometry() != rect) setGeometry(rect);
+  if (isHidden() == model_.Visible()) setVisible(model_.Visible());
+
+  if (model_.GetPicture() != shown_picture_) {
+    shown_picture_ = model_.GetPicture();
+    picture_image_ = shown_picture_ ? ToQImage(*shown_picture_) : QImage();
+    update();
+  }
+  const QRegion changed = layer_.Update(model_, LayerSize());
+  if (!changed.isEmpty()) update(changed);
+}
+
+void PanelView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QRect area = event->rect();
+  p.fillRect(area, ToQColor(panels::Panel::kBackground));
+  if (!picture_image_.isNull()) {
+    const QRect part = area & picture_image_.rect();
+    if (!part.isEmpty()) p.drawImage(part.topLeft(), picture_image_, part);
+  }
+  const QRect drawn = area & layer_.Image().rect();
+  if (!drawn.isEmpty()) p.drawImage(drawn.topLeft(), layer_.Image(), drawn);
+}
+
+}  // namespace app
