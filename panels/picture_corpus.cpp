@@ -108,6 +108,13 @@ std::string Jpeg(std::uint16_t width, std::uint16_t height) {
   return j;
 }
 
+// A JPEG with padding before its frame header (the decoder's first warning)
+// and a frame that claims far more than its data holds.
+std::string PaddedJpeg(std::uint16_t width, std::uint16_t height) {
+  std::string j = Jpeg(width, height);
+  return j.insert(j.find("\xFF\xC0"), std::string(4, '\0'));
+}
+
 std::string Png(std::uint32_t width, std::uint32_t height) {
   std::string p = Encode(Gradient(), "PNG");
   Put32BigEndian(p, kPngWidth, width);
@@ -164,6 +171,8 @@ std::vector<CorpusFile> HostilePictures() {
       {"huge.jpg", Jpeg(65500, 65500), larger},
       {"beyond-jpeg.jpg", Jpeg(65535, 65535), "damaged"},
       {"no-size.jpg", Jpeg(0, 0), "damaged"},
+      {"short-data.jpg", Jpeg(4000, 3000), "premature end of data segment"},
+      {"padded-short-data.jpg", PaddedJpeg(4000, 3000), "4 extraneous bytes before marker 0xc0"},
       {"truncated.gif", Half(gif), cut},
       {"header-only.gif", gif.substr(0, 13), cut},
       {"huge-screen.gif", GifScreen(65535, 65535), larger},

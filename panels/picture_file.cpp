@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "panels/decode_watch.h"
+
 namespace panels {
 namespace {
 
@@ -19,44 +21,6 @@ QString Native(const std::string& path) { return QString::fromStdString(path); }
 PictureLoad Failure(const std::string& name, const QString& reason) {
   return {nullptr, "Cannot load " + name + ": " + reason.toStdString()};
 }
-
-// Passes reads through to the file or buffer underneath and notes whether the
-// decoder asked for bytes that are not there. Qt's decoders quietly fill in
-// what is missing from a cut-off BMP, JPEG or GIF, so this is how a truncated
-// file is told from a whole one.
-class EndWatch : public QIODevice {
- public:
-  explicit EndWatch(QIODevice& source) : source_(source) {
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-  }
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return source_.size(); }
-  bool seek(qint64 pos) override {
-    if (pos > size()) asked_past_end_ = read_at_end_ = true;
-    return source_.seek(pos) && QIODevice::seek(pos);
-  }
-
-  void Forget() { asked_past_end_ = read_at_end_ = false; }
-  // A read reached beyond the last byte (BMP and PNG read exactly what they need).
-  bool AskedPastEnd() const { return asked_past_end_; }
-  // A read started at the end (JPEG and GIF read in chunks, and ask once more only when
-  // the data stopped short).
-  bool ReadAtEnd() const { return read_at_end_; }
-
- protected:
-  qint64 readData(char* data, qint64 max) override {
-    const qint64 left = source_.size() - source_.pos();
-    if (max > left) asked_past_end_ = true;
-    if (max > 0 && left <= 0) read_at_end_ = true;
-    return source_.read(data, max);
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  QIODevice& source_;
-  bool asked_past_end_ = false;
-  bool read_at_end_ = false;
-};
 
 bool TooLarge(QSize size) {
   return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
@@ -95,6 +59,9 @@ bool BmpOffsetWithin(QIODevice& bmp) {
 }
 
 PictureLoad Read(QIODevice& source, const std::string& name) {
+  // The decoder reports damage once per picture, possibly while reading the
+  // header for the size, so the warnings are watched from the start.
+  const JpegWarningWatch warnings;
   EndWatch watch(source);
   QImageReader reader(&watch);
   reader.setDecideFormatFromContent(true);
@@ -115,10 +82,12 @@ PictureLoad Read(QIODevice& source, const std::string& name) {
   watch.Forget();
   QImage image;
   const bool read = reader.read(&image) && !image.isNull();
+  const QString damage = warnings.Damage();
   const bool exact = format == "bmp" || format == "png";
   if (exact ? watch.AskedPastEnd() : watch.ReadAtEnd()) {
     return Failure(name, "the file ends before the picture does.");
   }
+  if (!damage.isEmpty()) return Failure(name, "the JPEG data is damaged (" + damage + ").");
   if (!read) {
     return Failure(name, "the " + QString(format).toUpper() + " data is damaged (" +
                              reader.errorString() + ").");
