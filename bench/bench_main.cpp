@@ -132,6 +132,7 @@ void Measure(const StereoPair& pair, double seconds_per_sqrt) {
 
 int main() {
   try {
+    const bench::WindowPlatform platform;
     panels::SetDisplayTwipsPerPixel({15, 15});
     const matching::VectorUnit unit = matching::CurrentVectorUnit();
     const double per_sqrt = bench::SecondsPerSqrt(unit);

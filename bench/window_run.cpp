@@ -14,23 +14,21 @@
 namespace bench {
 
 #if defined(SDM_HAVE_WINDOW)
-namespace {
+struct WindowPlatform::Application {
+  int argc = 1;
+  char name[16] = "disparity_bench";
+  char* argv[2] = {name, nullptr};
+  QApplication application{argc, argv};
+};
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "disparity_bench";
-  static char* argv[] = {name, nullptr};
+WindowPlatform::WindowPlatform() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
+  application_ = std::make_unique<Application>();
 }
-
-}  // namespace
 
 bool HaveWindow() { return true; }
 
 double WindowRunSeconds(const StereoPair& pair) {
-  Application();
   app::QtDesktop desktop;
   app::Form1 form(desktop);
   form.show();
@@ -41,8 +39,13 @@ double WindowRunSeconds(const StereoPair& pair) {
   return MedianSeconds(1, [&] { form.Find<QPushButton>("Command2")->click(); });
 }
 #else
+struct WindowPlatform::Application {};
+WindowPlatform::WindowPlatform() = default;
+
 bool HaveWindow() { return false; }
 double WindowRunSeconds(const StereoPair&) { return 0; }
 #endif
+
+WindowPlatform::~WindowPlatform() = default;
 
 }  // namespace bench

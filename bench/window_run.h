@@ -1,8 +1,22 @@
 #pragma once
 
+#include <memory>
+
 #include "bench/stereo_pairs.h"
 
 namespace bench {
+
+// Qt's application on the offscreen platform, for as long as it lives; make
+// one before timing the window.
+class WindowPlatform {
+ public:
+  WindowPlatform();
+  ~WindowPlatform();
+
+ private:
+  struct Application;
+  std::unique_ptr<Application> application_;
+};
 
 // Whether this build has the window to time.
 bool HaveWindow();
