@@ -1,0 +1,151 @@
+// Hostile settings and events arriving inside a run's yield: the window never
+// crashes, a refused run touches no panel, and the buttons end at rest.
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/form1_fixture.h"
+
+namespace app {
+namespace {
+
+class Form1FaultTest : public Form1Fixture {
+ protected:
+  // 60 x 60 pixel blocks searched 2 pixels either way: 42 blocks, a quick run.
+  void UseQuickSettings() {
+    for (const auto& [field, text] :
+         {std::pair{"Text1", "60"}, {"Text2", "60"}, {"Text3", "2"}, {"Text4", "0"}}) {
+      Field(field).setText(text);
+    }
+  }
+  std::size_t MapBoxes() const { return Model("Picture3").Drawings().size(); }
+};
+
+// Calls `action` inside the run's yield number `yields`.
+void AtYield(int yields, std::function<void()> action) {
+  auto* timer = new QTimer;
+  auto seen = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, seen, yields, action] {
+    if (++*seen < yields) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start(0);
+}
+
+TEST_F(Form1FaultTest, HostileSettingsAreRefusedBeforeAnyPanelIsTouched) {
+  UseQuickSettings();
+  Button("Command2").click();
+  ASSERT_EQ(desktop.beeps, 1);
+  const std::size_t map = MapBoxes();
+  const std::int32_t left_width = Model("Picture1").Width();
+  ResizeClient(500, 400);  // the resize rule gives the panels the page again
+  const std::int32_t page_width = Model("Picture1").Width();
+  ASSERT_NE(page_width, left_width);
+
+  struct Case {
+    const char* field;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Text1", "0", "Block width must be at least"},
+      {"Text2", "-0", "Block height must be at least"},
+      {"Text3", "abc", "H deviation needs a number"},
+      {"Text4", "", "V deviation needs a number"},
+      {"Text1", "1e12", "Block width is too large"},
+      {"Text4", "1e400", "V deviation is too large"},
+      {"Text3", "12,5", "H deviation takes \".\" as the decimal point"},
+      {"Text2", "\xd9\xa1\xd9\xa2", "Block height needs a number"},  // Arabic-Indic 12
+      {"Text1", std::string(10000, '9'), "Block width is too large"},
+  };
+  for (const Case& c : cases) {
+    UseQuickSettings();
+    Field(c.field).setText(QString::fromStdString(c.text));
+    desktop.messages.clear();
+    Button("Command2").click();
+    ASSERT_EQ(desktop.messages.size(), 1u) << c.field << " " << c.text.substr(0, 20);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kWarning);
+    EXPECT_TRUE(desktop.messages[0].text.startsWith(c.reason))
+        << desktop.messages[0].text.toStdString();
+    EXPECT_EQ(MapBoxes(), map);
+    EXPECT_EQ(Model("Picture1").Width(), page_width);
+    EXPECT_EQ(Model("Picture2").Width(), page_width);
+    ExpectIdle();
+  }
+  EXPECT_EQ(desktop.beeps, 1);
+
+  // Blanks before the number, a sign and trailing letters still run.
+  UseQuickSettings();
+  Field("Text1").setText(" 60");
+  Field("Text2").setText("-60");
+  Field("Text3").setText("2px");
+  desktop.messages.clear();
+  Button("Command2").click();
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(desktop.beeps, 2);
+}
+
+TEST_F(Form1FaultTest, ATabClickInsideAYieldSwitchesPanelsWhileTheMapGrows) {
+  UseQuickSettings();
+  AtYield(3, [&] {
+    QTabBar* tabs = form->Tabs().Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());  // "Left Image"
+  });
+
+  Button("Command2").click();
+
+  EXPECT_EQ(form->Tabs().SelectedIndex(), 2);
+  EXPECT_TRUE(Model("Picture1").Visible());
+  EXPECT_FALSE(Model("Picture3").Visible());
+  EXPECT_EQ(MapBoxes(), 2u * 42);  // every block filled and outlined
+  EXPECT_EQ(desktop.beeps, 1);
+  ExpectIdle();
+}
+
+TEST_F(Form1FaultTest, AStartInTheYieldOfAStopBeginsNoSecondRun) {
+  UseQuickSettings();
+  AtYield(1, [&] {
+    Button("Command1").click();
+    ASSERT_TRUE(Button("Command2").isEnabled());
+    Button("Command2").click();  // handled while the first run is still on its way out
+  });
+
+  Button("Command2").click();
+
+  EXPECT_EQ(MapBoxes(), 2u * 2);  // the first block and the one after the Stop
+  EXPECT_EQ(desktop.beeps, 0);
+  EXPECT_TRUE(desktop.messages.empty());
+  ExpectIdle();
+
+  // The window is not stuck: the next Start runs the whole map.
+  Button("Command2").click();
+  EXPECT_EQ(MapBoxes(), 2u * 42);
+  EXPECT_EQ(desktop.beeps, 1);
+  ExpectIdle();
+}
+
+TEST_F(Form1FaultTest, StopThenCloseInOneYieldEndsTheRunQuietly) {
+  UseQuickSettings();
+  AtYield(2, [&] {
+    Button("Command1").click();
+    form->close();
+  });
+
+  Button("Command2").click();
+
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->Run().Active());
+  EXPECT_EQ(desktop.beeps, 0);
+  EXPECT_TRUE(desktop.messages.empty());
+  form.reset();
+}
+
+}  // namespace
+}  // namespace app
