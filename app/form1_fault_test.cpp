@@ -26,19 +26,6 @@ class Form1FaultTest : public Form1Fixture {
   std::size_t MapBoxes() const { return Model("Picture3").Drawings().size(); }
 };
 
-// Calls `action` inside the run's yield number `yields`.
-void AtYield(int yields, std::function<void()> action) {
-  auto* timer = new QTimer;
-  auto seen = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, seen, yields, action] {
-    if (++*seen < yields) return;
-    timer->stop();
-    timer->deleteLater();
-    action();
-  });
-  timer->start(0);
-}
-
 TEST_F(Form1FaultTest, HostileSettingsAreRefusedBeforeAnyPanelIsTouched) {
   UseQuickSettings();
   Button("Command2").click();

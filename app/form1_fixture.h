@@ -7,12 +7,27 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/form1.h"
 #include "app/scripted_desktop.h"
 
 namespace app {
+
+// Calls `action` inside the run's yield number `yields` (counting from 1).
+inline void AtYield(int yields, std::function<void()> action) {
+  auto* timer = new QTimer;
+  auto seen = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, seen, yields, action] {
+    if (++*seen < yields) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start(0);
+}
 
 class Form1Fixture : public ::testing::Test {
  protected:

@@ -41,19 +41,6 @@ int BlockCount(const panels::Panel& output) {
   return n;
 }
 
-// Calls `action` once the run has yielded `yields` times.
-void AtYield(int yields, std::function<void()> action) {
-  auto* timer = new QTimer;
-  auto seen = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, seen, yields, action] {
-    if (++*seen < yields) return;
-    timer->stop();
-    timer->deleteLater();
-    action();
-  });
-  timer->start(0);
-}
-
 TEST_F(Form1RunTest, AWholeRunEndsIdleWithOneBeep) {
   UseQuickSettings();
   std::vector<int> progress;
