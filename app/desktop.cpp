@@ -3,12 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QWidget>
 
 namespace app {
-
-QtDesktop::QtDesktop() = default;
-QtDesktop::~QtDesktop() = default;
 
 void QtDesktop::Beep() { QApplication::beep(); }
 
@@ -23,10 +19,9 @@ void QtDesktop::ShowMessage(QWidget* owner, MessageIcon icon, const QString& tit
 std::optional<QString> QtDesktop::ChooseFile(QWidget* owner, FileDialogMode mode,
                                              const QStringList& name_filters,
                                              const QString& offered_name) {
-  // Made without a parent, so the window never deletes it behind our back.
-  if (!dialog_) dialog_ = std::make_unique<QFileDialog>();
+  // Made at the first use and owned by the window, so it lives as long as the window.
+  if (!dialog_) dialog_ = new QFileDialog(owner);
   QFileDialog& d = *dialog_;
-  if (owner) d.move(owner->frameGeometry().center() - d.rect().center());
   const bool open = mode == FileDialogMode::kOpen;
   d.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   d.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

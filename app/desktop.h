@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 namespace app {
@@ -34,8 +34,6 @@ class Desktop {
 // is made at its first use and kept for the life of the window.
 class QtDesktop : public Desktop {
  public:
-  QtDesktop();
-  ~QtDesktop() override;
   void Beep() override;
   void ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
                    const QString& text) override;
@@ -44,7 +42,7 @@ class QtDesktop : public Desktop {
                                     const QString& offered_name) override;
 
  private:
-  std::unique_ptr<QFileDialog> dialog_;
+  QPointer<QFileDialog> dialog_;  // a child of the window
 };
 
 }  // namespace app

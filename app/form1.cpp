@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/block_search.h"
+#include "app/file_commands.h"
+#include "app/guarded_step.h"
 #include "app/logical_units.h"
 #include "panels/picture_file.h"
 
@@ -51,15 +53,6 @@ std::int32_t Whole(float v) {
     throw std::range_error("logical size out of range");
   }
   return static_cast<std::int32_t>(d);
-}
-
-// One step of the resize rule: a step that fails is skipped, alone.
-template <class F>
-void Step(F&& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
 }
 
 constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture2", "Picture3",
@@ -153,8 +146,10 @@ QWidget* Form1::CreateWidget(const ControlDescription& c, QWidget* container) {
       widget = image;
       break;
     }
+    case ControlKind::kFileDialog:
+      common_dialog_ = std::make_unique<CommonDialog>(desktop_, this);
+      return nullptr;
     case ControlKind::kMeasuringImage:  // image1_, never shown
-    case ControlKind::kFileDialog:      // shown by the desktop on demand
       return nullptr;
   }
   widget->setGeometry(rect);
@@ -194,6 +189,17 @@ void Form1::ConnectEvents() {
   });
   connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this, [this] { run_->Stop(); });
   connect(tab_strip_, &TabStrip::TabClicked, this, &Form1::SwitchTab);
+  const FileCommandContext files{*common_dialog_, image1_, desktop_, this};
+  connect(Find<QPushButton>("Command3"), &QPushButton::clicked, this, [this, files] {
+    BrowsePicture(files, Panel("Picture1").Model());
+    SyncPanels();
+  });
+  connect(Find<QPushButton>("Command4"), &QPushButton::clicked, this, [this, files] {
+    BrowsePicture(files, Panel("Picture2").Model());
+    SyncPanels();
+  });
+  connect(Find<QPushButton>("Command5"), &QPushButton::clicked, this,
+          [this, files] { SaveOutput(files, Panel("Picture3").Model()); });
 }
 
 PanelView& Form1::Panel(std::string_view name) const {
@@ -225,14 +231,14 @@ void Form1::DockStatusBar() {
 }
 
 void Form1::ApplyResizeRule() {
-  Step([&] { tab_strip_->SetWidth(Whole(ScaleWidth())); });
-  Step([&] { tab_strip_->SetHeight(Whole(ScaleHeight() - StatusBarHeight())); });
+  GuardedStep([&] { tab_strip_->SetWidth(Whole(ScaleWidth())); });
+  GuardedStep([&] { tab_strip_->SetHeight(Whole(ScaleHeight() - StatusBarHeight())); });
   for (std::string_view name : kResizedPanels) {
     panels::Panel& p = Panel(name).Model();
-    Step([&] { p.SetWidth(Whole(ScaleWidth() - 120.0f)); });
-    Step([&] { p.SetHeight(Whole((ScaleHeight() - 600.0f) - StatusBarHeight())); });
-    Step([&] { p.SetTop(500); });
-    Step([&] { p.SetLeft(50); });
+    GuardedStep([&] { p.SetWidth(Whole(ScaleWidth() - 120.0f)); });
+    GuardedStep([&] { p.SetHeight(Whole((ScaleHeight() - 600.0f) - StatusBarHeight())); });
+    GuardedStep([&] { p.SetTop(500); });
+    GuardedStep([&] { p.SetLeft(50); });
   }
   SyncPanels();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/common_dialog.h"
 #include "app/control_table.h"
 #include "app/desktop.h"
 #include "app/panel_view.h"
@@ -79,6 +80,7 @@ class Form1 : public QWidget, private matching::RunControls {
   QStatusBar* status_bar_ = nullptr;
   QLabel* status_text_ = nullptr;
   panels::MeasuringImage image1_;
+  std::unique_ptr<CommonDialog> common_dialog_;
   std::unique_ptr<matching::DisparityRun> run_;
 };
 

@@ -1,0 +1,42 @@
+#include "app/file_commands.h"
+
+#include "app/guarded_step.h"
+#include "panels/picture_file.h"
+
+namespace app {
+namespace {
+
+const QString kProblemTitle = "Stereo Disparity Mapper";
+
+}  // namespace
+
+void BrowsePicture(const FileCommandContext& context, panels::Panel& panel) {
+  context.dialog.SetFilter(kBrowseFilter);
+  if (!context.dialog.ShowOpen()) return;
+  const panels::PictureLoad load = panels::LoadPicture(context.dialog.FileName().toStdString());
+  if (load.picture) {
+    panel.SetPicture(load.picture);
+  } else {
+    context.desktop.ShowMessage(context.owner, MessageIcon::kWarning, kProblemTitle,
+                                QString::fromStdString(load.error));
+  }
+  context.measure.SetPicture(panel.GetPicture());
+  GuardedStep([&] { panel.SetWidth(context.measure.Width()); });
+  GuardedStep([&] { panel.SetHeight(context.measure.Height()); });
+}
+
+void SaveOutput(const FileCommandContext& context, const panels::Panel& output) {
+  context.dialog.SetFilter(kSaveFilter);
+  if (!context.dialog.ShowSave()) return;
+  const QString path = context.dialog.FileName();
+  const std::string problem = panels::SavePictureBmp(output.Image(), path.toStdString());
+  if (!problem.empty()) {
+    context.desktop.ShowMessage(context.owner, MessageIcon::kWarning, kProblemTitle,
+                                QString::fromStdString(problem));
+    return;
+  }
+  context.desktop.ShowMessage(context.owner, MessageIcon::kInformation, "Success",
+                              "Picture has been saved to " + path);
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/common_dialog.h"
+#include "app/desktop.h"
+#include "panels/panels.h"
+
+class QWidget;
+
+namespace app {
+
+inline constexpr const char* kBrowseFilter =
+    "Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|"
+    "GIF Files (*.gif)|*.gif|All Files (*.*)|*.*|";
+inline constexpr const char* kSaveFilter = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*|";
+
+// What the file commands work with; all of it belongs to the window.
+struct FileCommandContext {
+  CommonDialog& dialog;
+  panels::MeasuringImage& measure;  // Image1
+  Desktop& desktop;
+  QWidget* owner;  // for message boxes
+};
+
+// Left browse and Right browse: asks for a picture file, shows it on `panel`
+// and fits the panel to the picture's natural size. A file that does not
+// load leaves the panel's picture as it was, fits the panel to that picture
+// and tells the user which file could not be opened and why.
+void BrowsePicture(const FileCommandContext& context, panels::Panel& panel);
+
+// Save output: asks for a file name and writes the output panel's whole
+// drawable area there as a Windows bitmap, whatever the name's extension,
+// then confirms it. A failed save replaces nothing and says which file and why.
+void SaveOutput(const FileCommandContext& context, const panels::Panel& output);
+
+}  // namespace app

@@ -1,0 +1,240 @@
+// Left browse, Right browse and Save output on the window, with the dialogs
+// and message boxes answered from a script.
+#include "app/file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/form1_fixture.h"
+
+namespace app {
+namespace {
+
+const QStringList kBrowseFilters = {"Bitmap Files (*.bmp)", "JPEG Files (*.jpg)",
+                                    "GIF Files (*.gif)", "All Files (*.*)"};
+const QStringList kSaveFilters = {"Bitmap Files (*.bmp)", "All Files (*.*)"};
+
+// A 2 x 1 GIF: a red and a blue pixel.
+const unsigned char kGif[] = {'G', 'I',  'F', '8', '9', 'a', 2,    0,    1,    0, 0x80, 0,
+                              0,   0xFF, 0,   0,   0,   0,   0xFF, 0x2C, 0,    0, 0,    0,
+                              2,   0,    1,   0,   0,   2,   2,    0x44, 0x0A, 0, 0x3B};
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class FileCommandsTest : public Form1Fixture {
+ protected:
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  // A picture file of `w` x `h` pixels in `format`, under `name`.
+  QString Picture(const QString& name, int w, int h, const char* format) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(20, 140, 220));
+    EXPECT_TRUE(image.save(Path(name), format));
+    return Path(name);
+  }
+
+  void Browse(const char* button, const QString& answer) {
+    desktop.answers.push_back(answer);
+    Button(button).click();
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST(NameFiltersTest, KeepsTheDescriptionsAsTheyRead) {
+  EXPECT_EQ(NameFilters(kBrowseFilter), kBrowseFilters);
+  EXPECT_EQ(NameFilters(kSaveFilter), kSaveFilters);
+  EXPECT_EQ(NameFilters("Pictures|*.bmp;*.gif|"), QStringList{"Pictures (*.bmp *.gif)"});
+  EXPECT_EQ(NameFilters(""), QStringList{});
+}
+
+TEST_F(FileCommandsTest, EveryDialogOffersThePathChosenLastByAnyCommand) {
+  const QString left = Picture("left.bmp", 7, 5, "BMP");
+  Browse("Command3", left);
+  Browse("Command4", ScriptedDesktop::kCancel);
+  desktop.answers.push_back(ScriptedDesktop::kCancel);
+  Button("Command5").click();
+
+  ASSERT_EQ(desktop.dialogs.size(), 3u);
+  EXPECT_EQ(desktop.dialogs[0].offered, "");
+  EXPECT_EQ(desktop.dialogs[1].offered, left);
+  EXPECT_EQ(desktop.dialogs[2].offered, left);
+  EXPECT_EQ(desktop.dialogs[0].mode, FileDialogMode::kOpen);
+  EXPECT_EQ(desktop.dialogs[0].filters, kBrowseFilters);
+  EXPECT_EQ(desktop.dialogs[1].filters, kBrowseFilters);
+  EXPECT_EQ(desktop.dialogs[2].mode, FileDialogMode::kSave);
+  EXPECT_EQ(desktop.dialogs[2].filters, kSaveFilters);
+}
+
+TEST_F(FileCommandsTest, CancelChangesNothing) {
+  const panels::PictureRef left = Model("Picture1").GetPicture();
+  const panels::PictureRef right = Model("Picture2").GetPicture();
+  for (const char* button : {"Command3", "Command4", "Command5"}) {
+    desktop.answers.push_back(ScriptedDesktop::kCancel);
+    Button(button).click();
+  }
+  EXPECT_EQ(desktop.dialogs.size(), 3u);
+  EXPECT_EQ(Model("Picture1").GetPicture(), left);
+  EXPECT_EQ(Model("Picture2").GetPicture(), right);
+  EXPECT_EQ(Model("Picture1").Width(), 8175);
+  EXPECT_EQ(Model("Picture2").Height(), 9075);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  for (const auto& d : desktop.dialogs) EXPECT_EQ(d.offered, "");
+}
+
+struct PictureFile {
+  const char* name;
+  const char* format;  // nullptr: the GIF above
+  int width, height;
+};
+
+class BrowseTest : public FileCommandsTest, public ::testing::WithParamInterface<PictureFile> {};
+
+TEST_P(BrowseTest, LoadsThePictureAndFitsThePanelToIt) {
+  const PictureFile& f = GetParam();
+  QString path = Path(f.name);
+  if (f.format) {
+    Picture(f.name, f.width, f.height, f.format);
+  } else {
+    WriteAll(path, QByteArray(reinterpret_cast<const char*>(kGif), sizeof kGif));
+  }
+  const panels::PictureRef left_before = Model("Picture1").GetPicture();
+
+  Browse("Command4", path);
+
+  const panels::Panel& right = Model("Picture2");
+  ASSERT_TRUE(right.GetPicture());
+  EXPECT_EQ(right.GetPicture()->width, f.width);
+  EXPECT_EQ(right.GetPicture()->height, f.height);
+  EXPECT_EQ(right.Width(), f.width * 15);
+  EXPECT_EQ(right.Height(), f.height * 15);
+  EXPECT_EQ(form->MeasuringImage().Width(), f.width * 15);
+  EXPECT_EQ(form->Panel("Picture2").geometry().size(), QSize(f.width, f.height));
+  EXPECT_EQ(Model("Picture1").GetPicture(), left_before);
+  EXPECT_EQ(Model("Picture1").Width(), 8175);
+  EXPECT_TRUE(desktop.messages.empty());
+
+  // The next window resize gives the panel the full page again.
+  ResizeClient(560, 670);
+  EXPECT_EQ(right.Width(), 560 * 15 - 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BrowseTest,
+                         ::testing::Values(PictureFile{"small.bmp", "BMP", 7, 5},
+                                           PictureFile{"small.jpg", "JPEG", 9, 4},
+                                           PictureFile{"small.gif", nullptr, 2, 1},
+                                           PictureFile{"jpeg-named.bmp", "JPEG", 6, 3}));
+
+TEST_F(FileCommandsTest, AFileThatIsNoPictureKeepsTheOldOneFittedAndSaysWhy) {
+  const QString notes = Path("notes.txt");
+  WriteAll(notes, "these are not pixels");
+  const panels::PictureRef before = Model("Picture1").GetPicture();
+
+  Browse("Command3", notes);
+
+  EXPECT_EQ(Model("Picture1").GetPicture(), before);
+  EXPECT_EQ(Model("Picture1").Width(), 411 * 15);
+  EXPECT_EQ(Model("Picture1").Height(), 323 * 15);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kWarning);
+  EXPECT_TRUE(desktop.messages[0].text.contains(notes)) << desktop.messages[0].text.toStdString();
+  EXPECT_NE(desktop.messages[0].title, "Success");
+}
+
+TEST_F(FileCommandsTest, SavesABitmapOfTheWholeOutputPanelWhateverTheName) {
+  const QString path = Path("map.jpg");
+  desktop.answers.push_back(path);
+  Button("Command5").click();
+
+  const QByteArray bytes = ReadAll(path);
+  ASSERT_TRUE(bytes.startsWith("BM"));
+  const QImage saved = QImage::fromData(bytes, "BMP");
+  EXPECT_EQ(saved.size(), QSize(545, 605));
+  EXPECT_EQ(saved.pixel(0, 0), qRgb(240, 240, 240));  // the background: no run yet
+  EXPECT_EQ(saved.pixel(544, 604), qRgb(240, 240, 240));
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(desktop.messages[0].title, "Success");
+  EXPECT_EQ(desktop.messages[0].text, "Picture has been saved to " + path);
+
+  // The size follows the panel, and so the window.
+  ResizeClient(400, 500);
+  desktop.answers.push_back(path);
+  Button("Command5").click();
+  EXPECT_EQ(QImage::fromData(ReadAll(path), "BMP").size(), QSize(392, 435));
+}
+
+TEST_F(FileCommandsTest, SavingOverTheLoadedLeftPictureWritesTheMapThere) {
+  const QString left = Picture("left.bmp", 7, 5, "BMP");
+  Browse("Command3", left);
+  desktop.answers.push_back(left);  // accept what the save dialog offers
+  Button("Command5").click();
+  EXPECT_EQ(desktop.dialogs.back().offered, left);
+  EXPECT_EQ(QImage::fromData(ReadAll(left), "BMP").size(), QSize(545, 605));
+}
+
+// Places no save can write to, even as root: a folder, a path under a file,
+// and an existing file whose name leaves no room for a temporary one beside it.
+TEST_F(FileCommandsTest, AFailedSaveLeavesWhatWasThereAndSaysWhy) {
+  QDir(dir.path()).mkdir("folder");
+  WriteAll(Path("plain"), "x");
+  const QString long_name = Path(QString(255, 'n'));
+  WriteAll(long_name, "the older file");
+  const QByteArray long_before = ReadAll(long_name);
+  ASSERT_EQ(long_before, "the older file");
+
+  for (const QString& target : {Path("folder"), Path("plain/map.bmp"), long_name}) {
+    desktop.messages.clear();
+    desktop.answers.push_back(target);
+    Button("Command5").click();
+    ASSERT_EQ(desktop.messages.size(), 1u) << target.toStdString();
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kWarning);
+    EXPECT_NE(desktop.messages[0].title, "Success");
+    EXPECT_TRUE(desktop.messages[0].text.contains(target));
+  }
+  EXPECT_EQ(ReadAll(long_name), long_before);
+  EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
+  EXPECT_EQ(ReadAll(Path("plain")), "x");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
+TEST_F(FileCommandsTest, ASaveDuringARunWritesThePartialMapAndTheRunGoesOn) {
+  Field("Text1").setText("60");
+  Field("Text2").setText("60");
+  Field("Text3").setText("2");
+  Field("Text4").setText("0");
+  const QString path = Path("partial.bmp");
+  desktop.answers.push_back(path);
+  QTimer::singleShot(0, &Button("Command5"), &QPushButton::click);  // handled at the first yield
+
+  Button("Command2").click();
+
+  EXPECT_EQ(desktop.beeps, 1);
+  const QImage saved = QImage::fromData(ReadAll(path), "BMP");
+  ASSERT_EQ(saved.size(), QSize(545, 605));
+  // The first block was painted when the save ran, the second was not.
+  const QColor first = ToQColor(Model("Picture3").PixelAt(30, 30));
+  EXPECT_EQ(saved.pixel(30, 30), first.rgb());
+  EXPECT_EQ(saved.pixel(90, 30), qRgb(240, 240, 240));
+  EXPECT_NE(Model("Picture3").PixelAt(90, 30), panels::Panel::kBackground);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "Success");
+}
+
+}  // namespace
+}  // namespace app
