@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -134,11 +135,15 @@ TEST_P(BrowseTest, LoadsThePictureAndFitsThePanelToIt) {
   EXPECT_EQ(right.Width(), 560 * 15 - 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BrowseTest,
-                         ::testing::Values(PictureFile{"small.bmp", "BMP", 7, 5},
-                                           PictureFile{"small.jpg", "JPEG", 9, 4},
-                                           PictureFile{"small.gif", nullptr, 2, 1},
-                                           PictureFile{"jpeg-named.bmp", "JPEG", 6, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, BrowseTest,
+    ::testing::Values(PictureFile{"small.bmp", "BMP", 7, 5}, PictureFile{"small.jpg", "JPEG", 9, 4},
+                      PictureFile{"small.gif", nullptr, 2, 1},
+                      PictureFile{"jpeg-named.bmp", "JPEG", 6, 3}),
+    [](const ::testing::TestParamInfo<PictureFile>& info) {
+      QString name = info.param.name;
+      return name.replace(QRegularExpression("[^A-Za-z0-9]"), "_").toStdString();
+    });
 
 TEST_F(FileCommandsTest, AFileThatIsNoPictureKeepsTheOldOneFittedAndSaysWhy) {
   const QString notes = Path("notes.txt");

@@ -152,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TightArea{553, 60, 8295, 525, 8175, 9075},   // lower than 600 + bar
                       TightArea{553, 65, 8295, 600, 8175, 0},      // exactly 600 + bar
                       TightArea{553, 20, 8295, 9675, 8175, 9075},  // lower than the bar
-                      TightArea{5, 20, 75, 9675, 8175, 9075}));
+                      TightArea{5, 20, 75, 9675, 8175, 9075}),
+    [](const ::testing::TestParamInfo<TightArea>& info) {
+      return std::to_string(info.param.width_px) + "x" + std::to_string(info.param.height_px);
+    });
 
 TEST_F(Form1Test, ResizeGivesAFittedPanelTheFullRectangleAgain) {
   Model("Picture1").SetWidth(6165);
