@@ -24,7 +24,10 @@ QImage ToQImage(const panels::Picture& picture) {
   QImage image(picture.width, picture.height, QImage::Format_RGB32);
   for (int y = 0; y < picture.height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.width; ++x) row[x] = ToQColor(picture.At(x, y)).rgb();
+    for (int x = 0; x < picture.width; ++x) {
+      const panels::Colour c = picture.At(x, y);
+      row[x] = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
   }
   return image;
 }

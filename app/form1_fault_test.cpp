@@ -134,5 +134,34 @@ TEST_F(Form1FaultTest, StopThenCloseInOneYieldEndsTheRunQuietly) {
   form.reset();
 }
 
+// A textured picture: a different colour in every pixel of a 256-pixel tile.
+panels::PictureRef Textured(int width, int height, int shift) {
+  auto p = std::make_shared<panels::Picture>(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) p->At(x, y) = panels::Rgb((x + shift) & 0xFF, y & 0xFF, 90);
+  }
+  return p;
+}
+
+TEST_F(Form1FaultTest, AnEightThousandBySixThousandPairRunsToTheEnd) {
+  Model("Picture1").SetPicture(Textured(8000, 6000, 0));
+  Model("Picture2").SetPicture(Textured(8000, 6000, 1));
+  // Blocks of 2000 x 2000 pixels, one candidate each: 12 blocks over
+  // 120000 x 90000 logical units.
+  Field("Text1").setText("2000");
+  Field("Text2").setText("2000");
+  Field("Text3").setText("0.07");
+  Field("Text4").setText("0");
+
+  Button("Command2").click();
+
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(desktop.beeps, 1);
+  EXPECT_EQ(Model("Picture1").Width(), 120000);
+  EXPECT_EQ(Model("Picture2").Height(), 90000);
+  EXPECT_EQ(MapBoxes(), 2u * 12);
+  ExpectIdle();
+}
+
 }  // namespace
 }  // namespace app
