@@ -4,6 +4,7 @@
 
 #if defined(SDM_HAVE_WINDOW)
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <memory>
 
@@ -28,11 +29,14 @@ WindowPlatform::WindowPlatform() {
 
 bool HaveWindow() { return true; }
 
-double WindowRunSeconds(const StereoPair& pair) {
+double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings) {
   app::QtDesktop desktop;
   app::Form1 form(desktop);
   form.show();
   QApplication::processEvents();
+  for (const char* field : {"Text1", "Text2", "Text3", "Text4"}) {
+    form.Find<QLineEdit>(field)->setText(QString::fromStdString(settings[field[4] - '1']));
+  }
   form.Panel("Picture1").Model().SetPicture(pair.left);
   form.Panel("Picture2").Model().SetPicture(pair.right);
   QApplication::processEvents();
@@ -43,7 +47,7 @@ struct WindowPlatform::Application {};
 WindowPlatform::WindowPlatform() = default;
 
 bool HaveWindow() { return false; }
-double WindowRunSeconds(const StereoPair&) { return 0; }
+double WindowRunSeconds(const StereoPair&, const matching::SettingTexts&) { return 0; }
 #endif
 
 WindowPlatform::~WindowPlatform() = default;

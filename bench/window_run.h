@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bench/stereo_pairs.h"
+#include "matching/matching.h"
 
 namespace bench {
 
@@ -21,7 +22,8 @@ class WindowPlatform {
 // Whether this build has the window to time.
 bool HaveWindow();
 // Seconds of one whole run of the window's Start button on the pair, the
-// window shown on Qt's offscreen platform.
-double WindowRunSeconds(const StereoPair& pair);
+// window shown on Qt's offscreen platform, with the given settings texts.
+double WindowRunSeconds(const StereoPair& pair,
+                        const matching::SettingTexts& settings = {"12", "12", "18", "1"});
 
 }  // namespace bench
