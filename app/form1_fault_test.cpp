@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/form1_fixture.h"
+#include "panels/picture_corpus.h"
 
 namespace app {
 namespace {
@@ -132,6 +134,35 @@ TEST_F(Form1FaultTest, StopThenCloseInOneYieldEndsTheRunQuietly) {
   EXPECT_EQ(desktop.beeps, 0);
   EXPECT_TRUE(desktop.messages.empty());
   form.reset();
+}
+
+// Every hostile file of the corpus, and a folder and a pipe named like
+// pictures, chosen as the left or the right picture: the panel keeps its
+// picture and size, and a message names the file and the reason.
+TEST_F(Form1FaultTest, EveryHostileFileKeepsThePreviousPicture) {
+  QTemporaryDir dir;
+  ASSERT_EQ(panels::WritePictureCorpus(dir.path().toStdString()), "");
+  std::vector<panels::CorpusFile> files = panels::HostilePictures();
+  files.push_back({"folder.bmp", "", "it is a folder"});
+  files.push_back({"pipe.gif", "", "not a plain file"});
+  for (const auto& [button, panel] :
+       {std::pair{"Command3", "Picture1"}, {"Command4", "Picture2"}}) {
+    const panels::PictureRef before = Model(panel).GetPicture();
+    for (const panels::CorpusFile& f : files) {
+      const QString path = dir.filePath(QString::fromStdString("hostile/" + f.name));
+      desktop.messages.clear();
+      desktop.answers.push_back(path);
+      Button(button).click();
+      EXPECT_EQ(Model(panel).GetPicture(), before) << f.name;
+      EXPECT_EQ(Model(panel).Width(), 411 * 15) << f.name;
+      EXPECT_EQ(Model(panel).Height(), 323 * 15) << f.name;
+      ASSERT_EQ(desktop.messages.size(), 1u) << f.name;
+      const QString text = desktop.messages[0].text;
+      EXPECT_TRUE(text.startsWith("Cannot load " + path + ": ")) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromStdString(f.reason))) << text.toStdString();
+    }
+  }
+  ExpectIdle();
 }
 
 // A textured picture: a different colour in every pixel of a 256-pixel tile.
