@@ -79,39 +79,40 @@ Range PairRange(Range left_inside, Range right_inside, Range candidates, std::in
   return Intersect(r, {0, block});
 }
 
-// Red, green and blue planes of `rows` x `stride` samples, as doubles for
-// the distances and as 16-bit whole numbers for the absolute differences.
+// Red, green and blue planes of `rows` x `stride` samples as 16-bit whole
+// numbers, the components SplitRGB gives.
 struct Planes {
-  std::vector<double> data;
-  std::vector<std::int16_t> data16;
+  std::vector<std::int16_t> data;
   std::int64_t stride = 0;
-  double* plane[3] = {};
-  std::int16_t* plane16[3] = {};
+  std::int16_t* plane[3] = {};
 
-  // Every sample reads as outside: red -1, green 0, blue 0.
+  // Room for the samples; every one of them is then either set or filled.
   void Reset(std::int64_t rows, std::int64_t width) {
     stride = width;
     const std::size_t size = static_cast<std::size_t>(rows * width);
     data.resize(3 * size);
-    data16.resize(3 * size);
-    for (int c = 0; c < 3; ++c) {
-      plane[c] = data.data() + c * size;
-      plane16[c] = data16.data() + c * size;
-    }
-    std::fill_n(plane[0], size, -1.0);
-    std::fill_n(plane[1], 2 * size, 0.0);
-    std::fill_n(plane16[0], size, std::int16_t{-1});
-    std::fill_n(plane16[1], 2 * size, std::int16_t{0});
+    for (int c = 0; c < 3; ++c) plane[c] = data.data() + c * size;
   }
-  // As SplitRGB splits the colour, kept here where it can be inlined.
-  void Set(std::int64_t row, std::int64_t col, Colour colour) {
+  // Columns [lo, hi) of `row` read as outside: red -1, green 0, blue 0.
+  void FillOutside(std::int64_t row, std::int64_t lo, std::int64_t hi) {
+    if (hi <= lo) return;
+    const std::int64_t at = row * stride + lo;
+    std::fill_n(plane[0] + at, hi - lo, std::int16_t{-1});
+    std::fill_n(plane[1] + at, hi - lo, std::int16_t{0});
+    std::fill_n(plane[2] + at, hi - lo, std::int16_t{0});
+  }
+  // Columns col ... col + n - 1 of `row` from `colours`, split as SplitRGB
+  // splits a colour (kept here where the loop can run in vector lanes).
+  void SetRow(std::int64_t row, std::int64_t col, const Colour* colours, std::int64_t n) {
     const std::int64_t at = row * stride + col;
-    const std::int16_t part[3] = {static_cast<std::int16_t>(colour % 256),
-                                  static_cast<std::int16_t>(colour / 256 % 256),
-                                  static_cast<std::int16_t>(colour / 256 / 256 % 256)};
-    for (int c = 0; c < 3; ++c) {
-      plane[c][at] = part[c];
-      plane16[c][at] = part[c];
+    std::int16_t* const r = plane[0] + at;
+    std::int16_t* const g = plane[1] + at;
+    std::int16_t* const b = plane[2] + at;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const Colour c = colours[i];
+      r[i] = static_cast<std::int16_t>(c % 256);
+      g[i] = static_cast<std::int16_t>(c / 256 % 256);
+      b[i] = static_cast<std::int16_t>(c / 256 / 256 % 256);
     }
   }
 };
@@ -123,21 +124,39 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
   out.Reset(row_range.Size(), width);
   const Range in_cols = Intersect(InsideRange(cols, panel.ScaleWidth()), col_range);
   const Range in_rows = Intersect(InsideRange(rows, panel.ScaleHeight()), row_range);
-  if (in_cols.Empty() || in_rows.Empty()) return;
+  if (in_cols.Empty() || in_rows.Empty()) {
+    for (std::int64_t row = 0; row < row_range.Size(); ++row) out.FillOutside(row, 0, width);
+    return;
+  }
 
   thread_local std::vector<std::int32_t> pixel;
-  thread_local std::vector<Colour> line;
+  thread_local std::vector<Colour> line, picked;
   pixel.clear();
   for (std::int64_t m = in_cols.lo; m < in_cols.hi; ++m)
     pixel.push_back(*panel.ColumnAt(cols.At(m)));
   const std::int32_t first = pixel.front();  // columns never decrease along the axis
   line.resize(static_cast<std::size_t>(pixel.back() - first + 1));
-  for (std::int64_t n = in_rows.lo; n < in_rows.hi; ++n) {
+  // Usually one sample per pixel, read straight from the row.
+  bool one_each = true;
+  for (std::size_t m = 0; m < pixel.size(); ++m)
+    one_each = one_each && pixel[m] - first == static_cast<std::int64_t>(m);
+  picked.resize(pixel.size());
+  const std::int64_t lo = in_cols.lo - col_range.lo;
+  const std::int64_t hi = in_cols.hi - col_range.lo;
+  for (std::int64_t n = row_range.lo; n < row_range.hi; ++n) {
+    const std::int64_t row = n - row_range.lo;
+    if (n < in_rows.lo || n >= in_rows.hi) {
+      out.FillOutside(row, 0, width);
+      continue;
+    }
     panel.ReadRow(*panel.RowAt(rows.At(n)), first, static_cast<std::int32_t>(line.size()),
                   line.data());
-    for (std::int64_t m = in_cols.lo; m < in_cols.hi; ++m) {
-      out.Set(n - row_range.lo, m - col_range.lo, line[pixel[m - in_cols.lo] - first]);
+    if (!one_each) {
+      for (std::size_t m = 0; m < pixel.size(); ++m) picked[m] = line[pixel[m] - first];
     }
+    out.FillOutside(row, 0, lo);
+    out.SetRow(row, lo, one_each ? line.data() : picked.data(), hi - lo);
+    out.FillOutside(row, hi, width);
   }
 }
 
@@ -279,8 +298,6 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
     for (int c = 0; c < 3; ++c) {
       job.left[c] = block.plane[c];
       job.strip[c] = strip.plane[c];
-      job.left16[c] = block.plane16[c];
-      job.strip16[c] = strip.plane16[c];
     }
     job.rows = pair_rows.Size();
     job.cols = pair_cols.Size();

@@ -6,15 +6,12 @@ namespace matching {
 
 // One batch of candidate blocks for the vector scorers. The left block and the
 // strip of the right panel that the candidates cover are held as red, green
-// and blue planes of doubles. Candidate (a, k) compares left sample (b, t)
+// and blue planes of 16-bit components. Candidate (a, k) compares left sample (b, t)
 // with strip sample (a + b, k + t); its sum takes the distances row by row,
 // each row from the left, exactly as the plain block comparison does.
 struct ScoreJob {
-  const double* left[3];   // rows x cols, row stride cols
-  const double* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
-  // The same samples as 16-bit whole numbers, for the absolute differences.
-  const std::int16_t* left16[3];
-  const std::int16_t* strip16[3];
+  const std::int16_t* left[3];   // rows x cols, row stride cols
+  const std::int16_t* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   std::int64_t strip_stride = 0;  // at least candidate_cols + cols - 1 + kStripPadding

@@ -13,7 +13,11 @@ struct Avx2 {
   static void Store(double* p, D v) { _mm256_storeu_pd(p, v); }
   static D Broadcast(double v) { return _mm256_set1_pd(v); }
   static D Add(D a, D b) { return _mm256_add_pd(a, b); }
-  static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  // left - strip[l] for each lane l, whole numbers made doubles.
+  static D Difference(std::int16_t left, const std::int16_t* strip) {
+    const __m128i s = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(strip)));
+    return _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_set1_epi32(left), s));
+  }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
   static bool AllGreater(D a, D b) {

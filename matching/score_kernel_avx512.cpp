@@ -13,7 +13,14 @@ struct Avx512 {
   static void Store(double* p, D v) { _mm512_storeu_pd(p, v); }
   static D Broadcast(double v) { return _mm512_set1_pd(v); }
   static D Add(D a, D b) { return _mm512_add_pd(a, b); }
-  static D Sub(D a, D b) { return _mm512_sub_pd(a, b); }
+  // left - strip[l] for each lane l, whole numbers made doubles.
+  static D Difference(std::int16_t left, const std::int16_t* strip) {
+    const __m256i s =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(strip)));
+    // Masked with every lane on, as Sqrt below.
+    return _mm512_mask_cvtepi32_pd(_mm512_setzero_pd(), 0xFF,
+                                   _mm256_sub_epi32(_mm256_set1_epi32(left), s));
+  }
   static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
   // Masked with every lane on: the same instruction, without the unmasked
   // form's undefined pass-through operand that GCC 12 warns about.

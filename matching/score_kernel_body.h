@@ -21,16 +21,16 @@ typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::
   using D = typename V::D;
   const std::int64_t l_at = b * job.cols;
   const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-  const double* lr = job.left[0] + l_at;
-  const double* lg = job.left[1] + l_at;
-  const double* lb = job.left[2] + l_at;
-  const double* sr = job.strip[0] + s_at;
-  const double* sg = job.strip[1] + s_at;
-  const double* sb = job.strip[2] + s_at;
+  const std::int16_t* lr = job.left[0] + l_at;
+  const std::int16_t* lg = job.left[1] + l_at;
+  const std::int16_t* lb = job.left[2] + l_at;
+  const std::int16_t* sr = job.strip[0] + s_at;
+  const std::int16_t* sg = job.strip[1] + s_at;
+  const std::int16_t* sb = job.strip[2] + s_at;
   for (std::int64_t t = 0; t < job.cols; ++t) {
-    const D dr = V::Sub(V::Broadcast(lr[t]), V::Load(sr + t));
-    const D dg = V::Sub(V::Broadcast(lg[t]), V::Load(sg + t));
-    const D db = V::Sub(V::Broadcast(lb[t]), V::Load(sb + t));
+    const D dr = V::Difference(lr[t], sr + t);
+    const D dg = V::Difference(lg[t], sg + t);
+    const D db = V::Difference(lb[t], sb + t);
     sum = V::Add(sum, distance(dr, dg, db));
   }
   return sum;
@@ -49,8 +49,8 @@ void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
         for (std::int64_t t = 0; t < job.cols; ++t) {
           W d = V::Broadcast16(0);
           for (int c = 0; c < 3; ++c) {
-            const W left = V::Broadcast16(job.left16[c][l_at + t]);
-            d = V::Add16(d, V::Abs16(V::Sub16(left, V::Load16(job.strip16[c] + s_at + t))));
+            const W left = V::Broadcast16(job.left[c][l_at + t]);
+            d = V::Add16(d, V::Abs16(V::Sub16(left, V::Load16(job.strip[c] + s_at + t))));
           }
           sum = V::AddSaturated16(sum, d);
         }

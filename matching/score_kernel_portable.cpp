@@ -15,7 +15,7 @@ struct Scalar {
   static void Store(double* p, D v) { *p = v; }
   static D Broadcast(double v) { return v; }
   static D Add(D a, D b) { return a + b; }
-  static D Sub(D a, D b) { return a - b; }
+  static D Difference(std::int16_t left, const std::int16_t* strip) { return left - *strip; }
   static D Mul(D a, D b) { return a * b; }
   static D Sqrt(D a) { return std::sqrt(a); }
   static bool AllGreater(D a, D b) { return a > b; }
