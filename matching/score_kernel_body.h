@@ -36,32 +36,62 @@ typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::
   return sum;
 }
 
-template <class V>
-void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
+// Sums, for N vectors of kWideLanes candidates from (a[i], k0[i]) at once, so
+// that each left sample is broadcast once for all of them.
+template <class V, int N>
+void SumAbsoluteDifferencesTile(const ScoreJob& job, const std::int64_t* a, const std::int64_t* k0,
+                                double* out) {
   using W = typename V::W;
   constexpr std::int64_t kLanes = V::kWideLanes;
-  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
-    for (std::int64_t k0 = 0; k0 < job.candidate_cols; k0 += kLanes) {
-      W sum = V::Broadcast16(0);
-      for (std::int64_t b = 0; b < job.rows; ++b) {
-        const std::int64_t l_at = b * job.cols;
-        const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-        for (std::int64_t t = 0; t < job.cols; ++t) {
-          W d = V::Broadcast16(0);
-          for (int c = 0; c < 3; ++c) {
-            const W left = V::Broadcast16(job.left[c][l_at + t]);
-            d = V::Add16(d, V::Abs16(V::Sub16(left, V::Load16(job.strip[c] + s_at + t))));
-          }
-          sum = V::AddSaturated16(sum, d);
+  W sum[N];
+  for (int i = 0; i < N; ++i) sum[i] = V::Broadcast16(0);
+  for (std::int64_t b = 0; b < job.rows; ++b) {
+    const std::int64_t l_at = b * job.cols;
+    std::int64_t s_at[N];
+    for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
+    for (std::int64_t t = 0; t < job.cols; ++t) {
+      W left[3];
+      for (int c = 0; c < 3; ++c) left[c] = V::Broadcast16(job.left[c][l_at + t]);
+      for (int i = 0; i < N; ++i) {
+        W d = V::Abs16(V::Sub16(left[0], V::Load16(job.strip[0] + s_at[i] + t)));
+        for (int c = 1; c < 3; ++c) {
+          d = V::Add16(d, V::Abs16(V::Sub16(left[c], V::Load16(job.strip[c] + s_at[i] + t))));
         }
-      }
-      std::int16_t lanes[kLanes];
-      V::Store16(lanes, sum);
-      for (std::int64_t l = 0; l < kLanes && k0 + l < job.candidate_cols; ++l) {
-        out[a * job.candidate_cols + k0 + l] = lanes[l];
+        sum[i] = V::AddSaturated16(sum[i], d);
       }
     }
   }
+  for (int i = 0; i < N; ++i) {
+    std::int16_t lanes[kLanes];
+    V::Store16(lanes, sum[i]);
+    for (std::int64_t l = 0; l < kLanes && k0[i] + l < job.candidate_cols; ++l) {
+      out[a[i] * job.candidate_cols + k0[i] + l] = lanes[l];
+    }
+  }
+}
+
+template <class V>
+void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
+  // Up to this many vectors of candidates share each broadcast.
+  constexpr int kTile = 6;
+  using Tile = void (*)(const ScoreJob&, const std::int64_t*, const std::int64_t*, double*);
+  static constexpr Tile kTiles[kTile] = {
+      SumAbsoluteDifferencesTile<V, 1>, SumAbsoluteDifferencesTile<V, 2>,
+      SumAbsoluteDifferencesTile<V, 3>, SumAbsoluteDifferencesTile<V, 4>,
+      SumAbsoluteDifferencesTile<V, 5>, SumAbsoluteDifferencesTile<V, 6>};
+  std::int64_t a[kTile], k0[kTile];
+  int n = 0;
+  for (std::int64_t row = 0; row < job.candidate_rows; ++row) {
+    for (std::int64_t col = 0; col < job.candidate_cols; col += V::kWideLanes) {
+      a[n] = row;
+      k0[n] = col;
+      if (++n == kTile) {
+        kTiles[n - 1](job, a, k0, out);
+        n = 0;
+      }
+    }
+  }
+  if (n > 0) kTiles[n - 1](job, a, k0, out);
 }
 
 template <class V>
