@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -159,6 +160,38 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchWhereSingleFloatsRound) {
   for (std::int32_t x : {16777200, 33554400, 33554431, kMax - 40, kMax - 3}) {
     ExpectSame(wide, wide, x, 1, 7, 3, 9, 1);
     ExpectSame(wide, wide, x, 0, 5, 2, 40, 2);
+  }
+}
+
+TEST_F(FastMatchingTest, EqualsThePlainSearchWithWideSearchesLargeBlocksAndNearTies) {
+  // A pattern repeating every 4 pixels: several candidates tie exactly, and
+  // the copy changes a few samples by one step in each channel, so other
+  // candidates lose by the smallest differences there are. Wide searches need
+  // several vectors of candidates per row; large blocks push the 16-bit
+  // absolute differences to their ceiling.
+  std::mt19937 rng(5);
+  const panels::TwipsPerPixel factors[] = {{15, 15}, {12, 8}, {7, 3}};
+  for (const panels::TwipsPerPixel f : factors) {
+    panels::SetDisplayTwipsPerPixel(f);
+    auto l = std::make_shared<Picture>(120, 40, 0);
+    for (int py = 0; py < l->height; ++py) {
+      for (int px = 0; px < l->width; ++px) {
+        l->At(px, py) = Rgb(px % 4 * 80, py % 3 * 120, (px + py) % 4 == 0 ? 255 : 0);
+      }
+    }
+    auto r = std::make_shared<Picture>(*l);
+    for (int k = 0; k < 30; ++k) {
+      Colour& c = r->At(static_cast<int>(rng() % 120), static_cast<int>(rng() % 40));
+      c ^= Rgb(1, 1, 1);
+    }
+    Panel left(0, 0, 120 * f.x, 40 * f.y), right(0, 0, 120 * f.x, 40 * f.y);
+    left.SetPicture(l);
+    right.SetPicture(r);
+    for (const auto& [px, py, bw, bh, rx, ry] :
+         {std::array{30, 10, 6, 5, 40, 2}, std::array{50, 2, 40, 30, 12, 1},
+          std::array{0, 0, 64, 40, 24, 0}, std::array{100, 20, 9, 9, 35, 3}}) {
+      ExpectSame(left, right, px * f.x + 1, py * f.y + 1, bw * f.x, bh * f.y, rx * f.x, ry * f.y);
+    }
   }
 }
 
