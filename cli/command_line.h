@@ -1,0 +1,45 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "matching/matching.h"
+
+namespace cli {
+
+struct Options {
+  std::string left;
+  std::string right;
+  // Block width, block height, H deviation, V deviation, as typed.
+  matching::SettingTexts settings{"12", "12", "18", "1"};
+  int units_per_pixel = 15;
+  std::string output;
+  std::string pfm;
+  std::string blocks;
+  std::string truth;
+  double bad_threshold = 2.0;
+  int threads = 1;
+  bool quiet = false;
+  // The settings converted at units_per_pixel, as the window converts them.
+  matching::BlockParameters parameters;
+};
+
+struct CommandLine {
+  Options options;
+  // -1 to go on with the run; otherwise end at once with this exit status:
+  // 0 after --help or --version, kUsageError after a usage error.
+  int exit_code = -1;
+};
+
+constexpr int kUsageError = 2;
+
+// Reads the arguments. Help and version go to `out`; usage errors go to `err`
+// with the reason and a pointer to --help.
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err);
+
+// A whole decimal number: an optional sign, digits with an optional ".",
+// an optional exponent (e or E, an optional sign, digits). Nothing else.
+bool IsNumberText(const std::string& text);
+
+}  // namespace cli

@@ -1,0 +1,110 @@
+#include "cli/disparity_tool.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "cli/block_table.h"
+#include "cli/disparity_job.h"
+#include "cli/file_io.h"
+#include "cli/pfm.h"
+#include "cli/progress_bar.h"
+#include "cli/truth_score.h"
+#include "panels/picture_file.h"
+
+namespace cli {
+namespace {
+
+std::string Size(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// Every file the options name, or the first failure.
+std::string WriteOutputs(const Options& o, const DisparityMap& result, std::ostream& notes) {
+  struct Output {
+    const std::string& path;
+    std::string (*write)(const DisparityMap&, const std::string&);
+  };
+  const Output outputs[] = {
+      {o.output,
+       [](const DisparityMap& r, const std::string& p) { return panels::SavePictureAs(r.map, p); }},
+      {o.pfm,
+       [](const DisparityMap& r, const std::string& p) {
+         return WriteFileWhole(p, EncodePfm(r.pixels));
+       }},
+      {o.blocks,
+       [](const DisparityMap& r, const std::string& p) {
+         return WriteFileWhole(p, BlockTable(r.blocks));
+       }},
+  };
+  for (const Output& output : outputs) {
+    if (output.path.empty()) continue;
+    const std::string error = output.write(result, output.path);
+    if (!error.empty()) return error;
+    if (!o.quiet) notes << "Wrote " << output.path << '\n';
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err,
+                     bool err_is_terminal) {
+  const auto fail = [&err](int status, const std::string& message) {
+    err << "disparity-map: " << message << '\n';
+    return status;
+  };
+  panels::SetDisplayTwipsPerPixel({o.units_per_pixel, o.units_per_pixel});
+
+  const panels::PictureLoad left = panels::LoadPicture(o.left);
+  if (!left.picture) return fail(kFileError, left.error);
+  const panels::PictureLoad right = panels::LoadPicture(o.right);
+  if (!right.picture) return fail(kFileError, right.error);
+  std::optional<PfmRead> truth;
+  if (!o.truth.empty()) {
+    truth = ReadPfm(o.truth);
+    if (!truth->error.empty()) return fail(kFileError, truth->error);
+    if (truth->field.width != left.picture->width || truth->field.height != left.picture->height) {
+      return fail(kFileError, "Cannot use " + o.truth + ": it holds " +
+                                  Size(truth->field.width, truth->field.height) +
+                                  ", the left picture " +
+                                  Size(left.picture->width, left.picture->height) + ".");
+    }
+  }
+
+  const std::int64_t blocks =
+      GridBlockCount(std::int64_t{left.picture->width} * o.units_per_pixel,
+                     std::int64_t{left.picture->height} * o.units_per_pixel, o.parameters);
+  if (blocks > kMaxBlocks) {
+    return fail(kUsageError, "these settings cut " + o.left + " into " + std::to_string(blocks) +
+                                 " blocks, more than the " + std::to_string(kMaxBlocks) +
+                                 " this program takes.\nRun with --help for more information.");
+  }
+
+  DisparityMap result;
+  try {
+    if (err_is_terminal && !o.quiet) {
+      ProgressBar bar(err, blocks);
+      result = ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads,
+                                   WithProgress(kBlockSearch, bar));
+      bar.Finish();
+    } else {
+      result = ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads,
+                                   kBlockSearch);
+    }
+  } catch (const std::exception& e) {
+    return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
+  }
+
+  if (const std::string error = WriteOutputs(o, result, err); !error.empty()) {
+    return fail(kFileError, error);
+  }
+  if (truth) {
+    out << FormatTruthScore(ScoreAgainstTruth(result.pixels, truth->field, o.bad_threshold),
+                            o.bad_threshold)
+        << std::flush;
+  }
+  return 0;
+}
+
+}  // namespace cli
