@@ -55,8 +55,7 @@ void AddOptions(CLI::App& app, Options& o) {
                      "Ground truth in pixels (PFM as --pfm writes, inf where unknown): prints\n"
                      "the share of bad pixels and the mean absolute error")
           ->type_name("GT.pfm");
-  app.add_option("--bad-threshold", o.bad_threshold,
-                 "A pixel off by more than this counts as bad")
+  app.add_option("--bad-threshold", o.bad_threshold, "A pixel off by more than this counts as bad")
       ->check(CLI::Validator(
           [](std::string& value) -> std::string {
             double v = 0;

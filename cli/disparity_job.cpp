@@ -32,8 +32,8 @@ DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::P
     matching::PaintBlock(output, b.x, b.y, p.bw, p.bh, matching::BlockColour(b.disparity, p.rx));
   }
   result.map = output.Image();
-  result.pixels = PixelDisparities(result.blocks, p, left->width, left->height,
-                                   panels::DisplayTwipsPerPixel());
+  result.pixels =
+      PixelDisparities(result.blocks, p, left->width, left->height, panels::DisplayTwipsPerPixel());
   return result;
 }
 

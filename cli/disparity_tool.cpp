@@ -28,14 +28,10 @@ std::string WriteOutputs(const Options& o, const DisparityMap& result, std::ostr
   const Output outputs[] = {
       {o.output,
        [](const DisparityMap& r, const std::string& p) { return panels::SavePictureAs(r.map, p); }},
-      {o.pfm,
-       [](const DisparityMap& r, const std::string& p) {
-         return WriteFileWhole(p, EncodePfm(r.pixels));
-       }},
-      {o.blocks,
-       [](const DisparityMap& r, const std::string& p) {
-         return WriteFileWhole(p, BlockTable(r.blocks));
-       }},
+      {o.pfm, [](const DisparityMap& r,
+                 const std::string& p) { return WriteFileWhole(p, EncodePfm(r.pixels)); }},
+      {o.blocks, [](const DisparityMap& r,
+                    const std::string& p) { return WriteFileWhole(p, BlockTable(r.blocks)); }},
   };
   for (const Output& output : outputs) {
     if (output.path.empty()) continue;
@@ -48,8 +44,7 @@ std::string WriteOutputs(const Options& o, const DisparityMap& result, std::ostr
 
 }  // namespace
 
-int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err,
-                     bool err_is_terminal) {
+int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, bool err_is_terminal) {
   const auto fail = [&err](int status, const std::string& message) {
     err << "disparity-map: " << message << '\n';
     return status;
@@ -89,8 +84,8 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err,
                                    WithProgress(kBlockSearch, bar));
       bar.Finish();
     } else {
-      result = ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads,
-                                   kBlockSearch);
+      result =
+          ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads, kBlockSearch);
     }
   } catch (const std::exception& e) {
     return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");

@@ -37,7 +37,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::string WriteFileWhole(const std::string& path, const std::string& bytes) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return WriteFailure(path, "it is a folder");
   }
@@ -70,7 +70,7 @@ FileRead ReadFileWhole(const std::string& path, std::size_t max_bytes) {
     ~Closer() { ::close(fd); }
   } closer{fd};
 
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) return failure(Reason(errno));
   if (S_ISDIR(info.st_mode)) return failure("it is a folder");
   if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > max_bytes) {

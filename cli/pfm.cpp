@@ -59,8 +59,8 @@ std::uint32_t ByteSwap(std::uint32_t v) {
 }  // namespace
 
 std::string EncodePfm(const DisparityField& field) {
-  std::string bytes = "Pf\n" + std::to_string(field.width) + " " + std::to_string(field.height) +
-                      "\n-1.0\n";
+  std::string bytes =
+      "Pf\n" + std::to_string(field.width) + " " + std::to_string(field.height) + "\n-1.0\n";
   const std::size_t header = bytes.size();
   bytes.resize(header + field.values.size() * 4);
   char* out = bytes.data() + header;

@@ -25,15 +25,14 @@ void ProgressBar::Draw(int percent) {
   constexpr int kWidth = 40;
   shown_ = percent;
   const int filled = percent * kWidth / 100;
-  out_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
-       << percent << "% of " << total_ << " blocks" << std::flush;
+  out_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent
+       << "% of " << total_ << " blocks" << std::flush;
 }
 
 matching::MatchSearch WithProgress(matching::MatchSearch search, ProgressBar& bar) {
-  return [search = std::move(search), &bar](const panels::Panel& left, const panels::Panel& right,
-                                            std::int32_t x, std::int32_t y, std::int32_t bw,
-                                            std::int32_t bh, std::int32_t rx, std::int32_t ry,
-                                            bool* accepted) {
+  return [search = std::move(search), &bar](
+             const panels::Panel& left, const panels::Panel& right, std::int32_t x, std::int32_t y,
+             std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry, bool* accepted) {
     const std::int32_t d = search(left, right, x, y, bw, bh, rx, ry, accepted);
     bar.BlockDone();
     return d;

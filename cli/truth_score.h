@@ -12,10 +12,10 @@ namespace cli {
 // (no candidate was accepted, infinity) counts as bad, whatever the
 // threshold, and stays out of the mean error, which it would make infinite.
 struct TruthScore {
-  std::int64_t scored = 0;      // pixels with a finite truth
-  std::int64_t bad = 0;         // of those, error above the threshold or no estimate
-  std::int64_t no_estimate = 0; // of those, without an estimate
-  double error_sum = 0;         // absolute errors of the others, added row by row
+  std::int64_t scored = 0;       // pixels with a finite truth
+  std::int64_t bad = 0;          // of those, error above the threshold or no estimate
+  std::int64_t no_estimate = 0;  // of those, without an estimate
+  double error_sum = 0;          // absolute errors of the others, added row by row
 
   double BadShare() const { return double(bad) / double(scored); }
   double MeanAbsoluteError() const { return error_sum / double(scored - no_estimate); }

@@ -1,0 +1,118 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace cli {
+namespace {
+
+struct Parsed {
+  CommandLine line;
+  std::string out, err;
+};
+
+Parsed Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "disparity-map");
+  std::ostringstream out, err;
+  Parsed p{ParseCommandLine(static_cast<int>(args.size()), args.data(), out, err), {}, {}};
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+TEST(IsNumberText, TakesWholeDecimalNumbersOnly) {
+  for (const char* yes : {"12", "-12.7", "+3", ".5", "5.", "1e3", "2.5E-2", "-0"}) {
+    EXPECT_TRUE(IsNumberText(yes)) << yes;
+  }
+  for (const char* no : {"", "abc", "12px", " 12", "12 ", "1e", "1e+", ".", "-", "2d1", "1,5",
+                         "0x10", "inf", "nan", "--1"}) {
+    EXPECT_FALSE(IsNumberText(no)) << no;
+  }
+}
+
+TEST(ParseCommandLine, ConvertsTheSettingsAsTheWindowDoes) {
+  const Parsed defaults = Parse({"l.png", "r.png", "-o", "m.bmp"});
+  ASSERT_EQ(defaults.line.exit_code, -1) << defaults.err;
+  const Options& d = defaults.line.options;
+  EXPECT_EQ(d.left, "l.png");
+  EXPECT_EQ(d.right, "r.png");
+  EXPECT_EQ(d.output, "m.bmp");
+  EXPECT_EQ(d.units_per_pixel, 15);
+  EXPECT_EQ(d.bad_threshold, 2.0);
+  EXPECT_GE(d.threads, 1);
+  EXPECT_FALSE(d.quiet);
+  EXPECT_EQ(d.parameters.bw, 180);
+  EXPECT_EQ(d.parameters.bh, 180);
+  EXPECT_EQ(d.parameters.rx, 270);
+  EXPECT_EQ(d.parameters.ry, 15);
+
+  const Parsed typed = Parse({"--block-width=-12.7", "--block-height", "12.7", "--h-deviation",
+                              "-18", "--v-deviation=0", "--units-per-pixel", "12", "--threads", "3",
+                              "--quiet", "--pfm", "m.pfm", "l.png", "r.png"});
+  ASSERT_EQ(typed.line.exit_code, -1) << typed.err;
+  const Options& t = typed.line.options;
+  EXPECT_EQ(t.parameters.bw, 153);  // floor(-152.4) made positive
+  EXPECT_EQ(t.parameters.bh, 152);
+  EXPECT_EQ(t.parameters.rx, 216);
+  EXPECT_EQ(t.parameters.ry, 0);
+  EXPECT_EQ(t.threads, 3);
+  EXPECT_TRUE(t.quiet);
+  EXPECT_EQ(t.pfm, "m.pfm");
+  EXPECT_EQ(typed.err, "");
+}
+
+TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"l.png", "-o", "m.bmp"}, "RIGHT is required"},
+      {{"l.png", "r.png"}, "nothing to do: give -o, --pfm, --blocks or --truth"},
+      {{"l.png", "r.png", "x.png", "-o", "m.bmp"}, "not expected: x.png"},
+      {{"--colour", "l.png", "r.png", "-o", "m.bmp"}, "not expected: --colour"},
+      {{"--block-width=12px", "l.png", "r.png", "-o", "m.bmp"}, "\"12px\" is not a number"},
+      {{"--v-deviation", "abc", "l.png", "r.png", "-o", "m.bmp"}, "\"abc\" is not a number"},
+      {{"--block-width=0.05", "l.png", "r.png", "-o", "m.bmp"},
+       "Block width must be at least 1/15 pixel (got \"0.05\")."},
+      {{"--h-deviation=0", "l.png", "r.png", "-o", "m.bmp"}, "H deviation must be at least"},
+      {{"--block-height=1e9", "l.png", "r.png", "-o", "m.bmp"}, "Block height is too large"},
+      {{"--units-per-pixel=0", "l.png", "r.png", "-o", "m.bmp"}, "--units-per-pixel"},
+      {{"--units-per-pixel=1.5", "l.png", "r.png", "-o", "m.bmp"}, "--units-per-pixel"},
+      {{"--threads=0", "l.png", "r.png", "-o", "m.bmp"}, "--threads"},
+      {{"--bad-threshold=1", "l.png", "r.png", "-o", "m.bmp"}, "--bad-threshold requires --truth"},
+      {{"--bad-threshold=-1", "--truth=t.pfm", "l.png", "r.png"},
+       "\"-1\" is not a finite number of pixels, 0 or more"},
+      {{"--bad-threshold=inf", "--truth=t.pfm", "l.png", "r.png"}, "not a finite number"},
+      {{"-o", "m.bmp", "--blocks", "m.bmp", "l.png", "r.png"},
+       "two outputs are both written to m.bmp"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(p.line.exit_code, kUsageError) << c.reason;
+    EXPECT_EQ(p.err.rfind("disparity-map: ", 0), 0u) << p.err;
+    EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("Run with --help"), std::string::npos) << p.err;
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(ParseCommandLine, HelpAndVersionEndAtOnceWithSuccess) {
+  const Parsed help = Parse({"--help"});
+  EXPECT_EQ(help.line.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: disparity-map [OPTIONS] LEFT RIGHT"), std::string::npos);
+  for (const char* option : {"--block-width", "--block-height", "--h-deviation", "--v-deviation",
+                             "--units-per-pixel", "--output", "--pfm", "--blocks", "--truth",
+                             "--bad-threshold", "--threads", "--quiet", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.line.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("disparity-map ", 0), 0u);
+  EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+}  // namespace cli

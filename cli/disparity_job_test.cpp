@@ -1,0 +1,155 @@
+#include "cli/disparity_job.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+namespace cli {
+namespace {
+
+using matching::BlockParameters;
+using matching::BlockResult;
+using panels::Panel;
+using panels::Picture;
+using panels::PictureRef;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+PictureRef Texture(int width, int height, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto picture = std::make_shared<Picture>(width, height, 0);
+  for (auto& c : picture->pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
+  return picture;
+}
+
+// The same scene seen `shift` pixels further left.
+PictureRef Shifted(const PictureRef& picture, int width, int shift) {
+  auto shifted = std::make_shared<Picture>(width, picture->height, 0);
+  for (int y = 0; y < shifted->height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      shifted->At(x, y) = picture->At(std::min(x + shift, picture->width - 1), y);
+    }
+  }
+  return shifted;
+}
+
+// Answers nothing of the window and remembers every block the run searched.
+struct SilentControls : matching::RunControls {
+  matching::SettingTexts settings;
+  void SetEnabled(matching::RunButton, bool) override {}
+  matching::SettingTexts ReadSettings() override { return settings; }
+  void SetProgress(int) override {}
+  void SetStatusText(const std::string&) override {}
+  void Yield() override {}
+  void Beep() override {}
+  void ReportProblem(const std::string& m) override { ADD_FAILURE() << m; }
+};
+
+TEST(PixelDisparities, TheLaterBlockOwnsTheSharedEdge) {
+  // Blocks of 2 x 2 pixels at factor 10, from unit 1: each paints pixels
+  // k to k + 2, the last of which the next block paints over.
+  const BlockParameters p{20, 20, 30, 0};
+  const std::vector<BlockResult> blocks = {
+      {1, 1, -10, true}, {21, 1, 30, true},   {41, 1, -41, false},
+      {1, 21, 0, true},  {21, 21, -20, true}, {41, 21, -5, true},
+  };
+  const DisparityField field = PixelDisparities(blocks, p, 5, 3, {10, 10});
+  const std::vector<float> expected = {
+      1, 1, -3, -3, kInf,  // the third block found no match
+      1, 1, -3, -3, kInf,  //
+      0, 0, 2,  2,  0.5f,  // the second row of blocks starts at pixel 2
+  };
+  EXPECT_EQ(field.width, 5);
+  EXPECT_EQ(field.height, 3);
+  EXPECT_EQ(field.values, expected);
+  EXPECT_FALSE(std::signbit(field.At(0, 2)));  // a zero offset is +0
+}
+
+TEST(PixelDisparities, FollowsThePaintingForBlocksOfPartPixels) {
+  // 15 units per pixel, blocks of 20 units: the block at 1 paints pixels 0
+  // and 1, the one at 21 pixels 1 to 2, the one at 41 pixels 2 to 4.
+  const BlockParameters p{20, 300, 15, 0};
+  const std::vector<BlockResult> blocks = {{1, 1, 15, true}, {21, 1, 0, true}, {41, 1, -15, true}};
+  const DisparityField field = PixelDisparities(blocks, p, 4, 1, {15, 15});
+  EXPECT_EQ(field.values, (std::vector<float>{-1, 0, 1, 1}));
+}
+
+class ComputeDisparityMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { panels::SetDisplayTwipsPerPixel({15, 15}); }
+
+  // The window's run over the same pair: the blocks it searched, with the
+  // answers, and the output panel it painted, of the left picture's size.
+  void RunAsTheWindowDoes(const PictureRef& left, const PictureRef& right,
+                          const matching::SettingTexts& settings) {
+    Panel left_panel(0, 0, 100, 100);
+    Panel right_panel(0, 0, 100, 100);
+    left_panel.SetPicture(left);
+    right_panel.SetPicture(right);
+    window_map = Panel(0, 0, left->width * 15, left->height * 15);
+    panels::MeasuringImage measure;
+    SilentControls controls;
+    controls.settings = settings;
+    matching::DisparityRun run(
+        {left_panel, right_panel, window_map, measure}, controls,
+        [this](const Panel& l, const Panel& r, std::int32_t x, std::int32_t y, std::int32_t bw,
+               std::int32_t bh, std::int32_t rx, std::int32_t ry) {
+          bool accepted = false;
+          const std::int32_t d = matching::FindDisparity(l, r, x, y, bw, bh, rx, ry, &accepted);
+          window_blocks.push_back({x, y, d, accepted});
+          return d;
+        });
+    run.Start();
+  }
+
+  void ExpectTheWindowsRun(const DisparityMap& map) {
+    ASSERT_EQ(map.blocks.size(), window_blocks.size());
+    for (std::size_t k = 0; k < map.blocks.size(); ++k) {
+      EXPECT_EQ(map.blocks[k].x, window_blocks[k].x) << k;
+      EXPECT_EQ(map.blocks[k].y, window_blocks[k].y) << k;
+      EXPECT_EQ(map.blocks[k].disparity, window_blocks[k].disparity) << k;
+      EXPECT_EQ(map.blocks[k].accepted, window_blocks[k].accepted) << k;
+    }
+    const Picture painted = window_map.Image();
+    EXPECT_EQ(map.map.width, painted.width);
+    EXPECT_EQ(map.map.height, painted.height);
+    EXPECT_EQ(map.map.pixels, painted.pixels);
+  }
+
+  Panel window_map;
+  std::vector<BlockResult> window_blocks;
+};
+
+TEST_F(ComputeDisparityMapTest, GivesTheWindowsBlocksAndMap) {
+  const PictureRef left = Texture(37, 23, 1);
+  const PictureRef right = Shifted(left, 37, 2);
+  RunAsTheWindowDoes(left, right, {"5", "4", "3", "1"});
+  const BlockParameters p{75, 60, 45, 15};
+  const DisparityMap map = ComputeDisparityMap(left, right, p, 2, matching::FindDisparity);
+  ExpectTheWindowsRun(map);
+  EXPECT_EQ(map.blocks.size(), 8u * 6u);
+  EXPECT_EQ(map.blocks[1].disparity, -30);  // two pixels to the left
+  EXPECT_EQ(map.pixels.At(7, 0), 2.0f);
+  EXPECT_EQ(map.pixels.width, 37);
+  EXPECT_EQ(map.pixels.height, 23);
+}
+
+TEST_F(ComputeDisparityMapTest, CropsOrPadsTheRightPictureToTheLeftOnesSize) {
+  const PictureRef left = Texture(30, 20, 2);
+  for (const PictureRef& right : {Shifted(left, 44, 1), Shifted(left, 17, 1)}) {
+    window_blocks.clear();
+    RunAsTheWindowDoes(left, right, {"6", "5", "2", "1"});
+    ExpectTheWindowsRun(
+        ComputeDisparityMap(left, right, {90, 75, 30, 15}, 3, matching::FindDisparity));
+  }
+}
+
+TEST(GridBlockCount, CountsRowsAndColumnsFromOne) {
+  EXPECT_EQ(GridBlockCount(6165, 4845, {180, 180, 270, 15}), 27 * 35);
+  EXPECT_EQ(GridBlockCount(180, 181, {180, 180, 270, 15}), 2);
+  EXPECT_EQ(GridBlockCount(0, 100, {1, 1, 1, 1}), 0);
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,224 @@
+// The disparity-map program as a script sees it: files in, files and exit
+// status out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include "cli/disparity_job.h"
+#include "cli/pfm.h"
+#include "panels/picture_file.h"
+
+namespace cli {
+namespace {
+
+using panels::Picture;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class DisparityMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/disparity-map-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir = name;
+    // A textured scene, the right view two pixels further left.
+    std::mt19937 rng(3);
+    Picture scene(40, 24, 0);
+    for (auto& c : scene.pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
+    Picture right(38, 24, 0);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 38; ++x) right.At(x, y) = scene.At(x + 2, y);
+    ASSERT_EQ(panels::SavePictureAs(scene, Path("left.png")), "");
+    ASSERT_EQ(panels::SavePictureAs(right, Path("right.png")), "");
+  }
+  void TearDown() override { std::system(("rm -rf " + Quoted(dir)).c_str()); }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  // Runs the program with stderr on a file, never a terminal.
+  Outcome Run(const std::string& arguments) const {
+    const std::string command = Quoted(DISPARITY_MAP) + " " + arguments + " >" +
+                                Quoted(Path("out.txt")) + " 2>" + Quoted(Path("err.txt"));
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Path("out.txt")),
+            ReadAll(Path("err.txt"))};
+  }
+  // The pair at small settings, with extra arguments.
+  Outcome RunPair(const std::string& arguments) const {
+    return Run("--block-width 4 --block-height 3 --h-deviation 3 " + arguments + " " +
+               Quoted(Path("left.png")) + " " + Quoted(Path("right.png")));
+  }
+
+  std::string dir;
+};
+
+TEST_F(DisparityMapTest, WritesTheSameFilesForOneAndTwoThreads) {
+  const Outcome one = RunPair("--threads 1 -o " + Path("1.bmp") + " --pfm " + Path("1.pfm") +
+                              " --blocks " + Path("1.csv"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "");
+  EXPECT_EQ(one.err, "Wrote " + Path("1.bmp") + "\nWrote " + Path("1.pfm") + "\nWrote " +
+                         Path("1.csv") + "\n");  // no progress bar off a terminal
+  const Outcome two = RunPair("--threads=2 -q -o " + Path("2.bmp") + " --pfm " + Path("2.pfm") +
+                              " --blocks " + Path("2.csv"));
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.err, "");
+  for (const char* ext : {".bmp", ".pfm", ".csv"}) {
+    EXPECT_FALSE(ReadAll(Path(std::string("1") + ext)).empty()) << ext;
+    EXPECT_EQ(ReadAll(Path(std::string("1") + ext)), ReadAll(Path(std::string("2") + ext))) << ext;
+  }
+  EXPECT_EQ(ReadAll(Path("1.bmp")).substr(0, 2), "BM");
+}
+
+TEST_F(DisparityMapTest, TheMapFormatFollowsTheName) {
+  ASSERT_EQ(RunPair("-q -o " + Path("m.PNG")).status, 0);
+  ASSERT_EQ(RunPair("-q -o " + Path("m.png")).status, 0);
+  ASSERT_EQ(RunPair("-q -o " + Path("m.jpg")).status, 0);
+  EXPECT_EQ(ReadAll(Path("m.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(ReadAll(Path("m.PNG")).substr(1, 3), "PNG");
+  EXPECT_EQ(ReadAll(Path("m.jpg")).substr(0, 2), "BM");
+  const panels::PictureLoad png = panels::LoadPicture(Path("m.png"));
+  const panels::PictureLoad bmp = panels::LoadPicture(Path("m.jpg"));
+  ASSERT_TRUE(png.picture && bmp.picture);
+  EXPECT_EQ(png.picture->width, 40);  // the left picture's size
+  EXPECT_EQ(png.picture->height, 24);
+  EXPECT_EQ(png.picture->pixels, bmp.picture->pixels);
+}
+
+TEST_F(DisparityMapTest, TheBlocksAndThePfmHoldTheRunsValues) {
+  ASSERT_EQ(RunPair("-q --pfm " + Path("m.pfm") + " --blocks " + Path("m.csv")).status, 0);
+
+  // The same run in-process, as the window's grid computes it.
+  panels::SetDisplayTwipsPerPixel({15, 15});
+  const auto left = panels::LoadPicture(Path("left.png")).picture;
+  const auto right = panels::LoadPicture(Path("right.png")).picture;
+  const DisparityMap run =
+      ComputeDisparityMap(left, right, {60, 45, 45, 15}, 1, matching::FindDisparity);
+  std::ostringstream csv;
+  csv << "x,y,disparity\n";
+  for (const matching::BlockResult& b : run.blocks)
+    csv << b.x << ',' << b.y << ',' << b.disparity << '\n';
+  EXPECT_EQ(ReadAll(Path("m.csv")), csv.str());
+  EXPECT_NE(csv.str().find("\n61,1,-30\n"), std::string::npos);  // two pixels to the left
+
+  const std::string pfm = ReadAll(Path("m.pfm"));
+  ASSERT_EQ(pfm.substr(0, 14), "Pf\n40 24\n-1.0\n");
+  const PfmRead back = DecodePfm(pfm, "m.pfm");
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(back.field.values, run.pixels.values);
+  EXPECT_EQ(back.field.At(5, 0), 2.0f);
+}
+
+TEST_F(DisparityMapTest, PfmRowsRunFromTheBottom) {
+  // A white left picture against a right one that is black at the top: no
+  // block of the top row finds a match, every block further down does.
+  Picture white(8, 9, panels::Rgb(255, 255, 255));
+  Picture half(8, 9, panels::Rgb(255, 255, 255));
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 4; ++y) half.At(x, y) = 0;
+  ASSERT_EQ(panels::SavePictureAs(white, Path("white.png")), "");
+  ASSERT_EQ(panels::SavePictureAs(half, Path("half.png")), "");
+  ASSERT_EQ(Run("-q --block-width 8 --block-height 3 --pfm " + Path("m.pfm") + " " +
+                Path("white.png") + " " + Path("half.png"))
+                .status,
+            0);
+  const std::string pfm = ReadAll(Path("m.pfm"));
+  const std::string header = "Pf\n8 9\n-1.0\n";
+  ASSERT_EQ(pfm.size(), header.size() + 8 * 9 * 4);
+  const auto stored = [&](int row, int x) {
+    float v = 0;
+    std::memcpy(&v, pfm.data() + header.size() + (row * 8 + x) * 4, 4);
+    return v;
+  };
+  EXPECT_TRUE(std::isfinite(stored(0, 0)));  // the first stored row is the bottom one
+  EXPECT_TRUE(std::isfinite(stored(5, 7)));
+  EXPECT_EQ(stored(6, 0), std::numeric_limits<float>::infinity());  // the top block row
+  EXPECT_EQ(stored(8, 7), std::numeric_limits<float>::infinity());
+}
+
+TEST_F(DisparityMapTest, ScoresAgainstAGroundTruth) {
+  // The truth: two pixels to the left everywhere, unknown in the first column.
+  DisparityField truth{40, 24, std::vector<float>(40 * 24, 2.0f)};
+  for (int y = 0; y < 24; ++y) truth.At(0, y) = std::numeric_limits<float>::infinity();
+  std::ofstream(Path("gt.pfm"), std::ios::binary) << EncodePfm(truth);
+  const Outcome o = RunPair("--truth " + Path("gt.pfm") + " --bad-threshold 0.5");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out.rfind("bad pixels (error above 0.5 px): ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("pixels scored: 936 ("), std::string::npos) << o.out;
+}
+
+TEST_F(DisparityMapTest, FileProblemsEndWithStatusOneAndNameTheFile) {
+  std::ofstream(Path("text.png")) << "not a picture";
+  std::ofstream(Path("small.pfm"), std::ios::binary) << "Pf\n2 2\n-1\n" << std::string(16, '\0');
+  const std::string left = Path("left.png");
+  const std::string right = Path("right.png");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Path("none.png") + " " + right + " -o " + Path("m.png"),
+       "Cannot load " + Path("none.png") + ": no such file."},
+      {left + " " + Path("text.png") + " -o " + Path("m.png"),
+       "Cannot load " + Path("text.png") + ": not a BMP, JPEG, GIF or PNG picture."},
+      {left + " " + right + " -o " + Path("no/m.png"),
+       "Cannot save " + Path("no/m.png") + ": No such file or directory."},
+      {left + " " + right + " --pfm " + Path("no/m.pfm"),
+       "Cannot write " + Path("no/m.pfm") + ": No such file or directory."},
+      {left + " " + right + " --blocks " + dir, "Cannot write " + dir + ": it is a folder."},
+      {left + " " + right + " --truth " + Path("none.pfm"),
+       "Cannot read " + Path("none.pfm") + ": No such file or directory."},
+      {left + " " + right + " --truth " + Path("small.pfm"),
+       "Cannot use " + Path("small.pfm") +
+           ": it holds 2 x 2 pixels, the left picture 40 x 24 pixels."},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Run("--block-width 8 " + c.arguments);
+    EXPECT_EQ(o.status, 1) << c.arguments;
+    EXPECT_EQ(o.err, "disparity-map: " + c.message + "\n");
+  }
+}
+
+TEST_F(DisparityMapTest, UsageErrorsEndWithStatusTwo) {
+  const Outcome bad = RunPair("--block-width=12px -o " + Path("m.png"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err,
+            "disparity-map: --block-width: \"12px\" is not a number\n"
+            "Run with --help for more information.\n");
+  // Far more blocks than a run takes.
+  const Outcome fine = Run("--units-per-pixel 1440 --block-width 0.001 --block-height 0.001 -o " +
+                           Path("m.png") + " " + Path("left.png") + " " + Path("right.png"));
+  EXPECT_EQ(fine.status, 2);
+  EXPECT_NE(fine.err.find("blocks, more than the 16777216 this program takes"), std::string::npos)
+      << fine.err;
+  EXPECT_FALSE(std::ifstream(Path("m.png")).good());
+  const Outcome help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: disparity-map"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cli
