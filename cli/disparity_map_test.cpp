@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -168,6 +169,41 @@ TEST_F(DisparityMapTest, ScoresAgainstAGroundTruth) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("bad pixels (error above 0.5 px): ", 0), 0u) << o.out;
   EXPECT_NE(o.out.find("pixels scored: 936 ("), std::string::npos) << o.out;
+}
+
+TEST_F(DisparityMapTest, ScoresTheBuiltInPairAgainstItsTruth) {
+  const std::string samples = std::string(SOURCE_DIR) + "/app/samples/";
+  const Outcome o = Run("-q --threads 2 --pfm " + Path("m.pfm") + " --truth " + samples +
+                        "truth.pfm " + samples + "left.jpg " + samples + "right.jpg");
+  ASSERT_EQ(o.status, 0) << o.err;
+
+  // The same score, counted here from the two files.
+  const PfmRead estimate = ReadPfm(Path("m.pfm"));
+  const PfmRead truth = ReadPfm(samples + "truth.pfm");
+  ASSERT_EQ(estimate.error + truth.error, "");
+  ASSERT_EQ(estimate.field.values.size(), truth.field.values.size());
+  long long scored = 0, bad = 0, missing = 0;
+  double error_sum = 0;
+  for (std::size_t k = 0; k < truth.field.values.size(); ++k) {
+    if (!std::isfinite(truth.field.values[k])) continue;
+    ++scored;
+    if (!std::isfinite(estimate.field.values[k])) {
+      ++bad, ++missing;
+      continue;
+    }
+    const double error = std::fabs(double(estimate.field.values[k]) - truth.field.values[k]);
+    bad += error > 2.0;
+    error_sum += error;
+  }
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                "bad pixels (error above 2 px): %.3f%%\nmean absolute error: %.4f px\n"
+                "pixels scored: %lld (%lld without an estimate)\n",
+                100.0 * bad / scored, error_sum / (scored - missing), scored, missing);
+  EXPECT_EQ(o.out, expected);
+  // The pair is made to be matched well at the default settings.
+  EXPECT_GT(scored, truth.field.values.size() / 2);
+  EXPECT_LT(bad, scored / 10);
 }
 
 TEST_F(DisparityMapTest, FileProblemsEndWithStatusOneAndNameTheFile) {
