@@ -5,7 +5,7 @@
 
 namespace cli {
 
-const matching::MatchSearch kBlockSearch = matching::FindDisparity;
+const matching::MatchSearch kBlockSearch = matching::FindDisparityFast;
 
 std::int64_t GridBlockCount(std::int64_t width, std::int64_t height,
                             const matching::BlockParameters& p) {
