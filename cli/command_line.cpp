@@ -7,14 +7,6 @@
 namespace cli {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t Digits(const std::string& text, std::size_t& at) {
-  const std::size_t start = at;
-  while (at < text.size() && IsDigit(text[at])) ++at;
-  return at - start;
-}
-
 const char* const kDescription =
     "Compares the LEFT and RIGHT pictures of a stereo pair block by block and writes the\n"
     "colour-coded disparity map exactly as the window paints it, and on request the disparities\n"
@@ -94,17 +86,8 @@ std::string Refusal(Options& o) {
 }  // namespace
 
 bool IsNumberText(const std::string& text) {
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  std::size_t digits = Digits(text, at);
-  if (at < text.size() && text[at] == '.') digits += Digits(text, ++at);
-  if (digits == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    if (Digits(text, at) == 0) return false;
-  }
-  return at == text.size();
+  const std::size_t length = matching::ReadLeadingNumber(text).length;
+  return length > 0 && length == text.size();
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,

@@ -38,8 +38,8 @@ constexpr int kUsageError = 2;
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                              std::ostream& err);
 
-// A whole decimal number: an optional sign, digits with an optional ".",
-// an optional exponent (e or E, an optional sign, digits). Nothing else.
+// Whether the whole text is the number a settings field reads (blanks before
+// it, a sign, "." as the decimal point, an exponent); nothing may follow it.
 bool IsNumberText(const std::string& text);
 
 }  // namespace cli

@@ -23,11 +23,11 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(IsNumberText, TakesWholeDecimalNumbersOnly) {
-  for (const char* yes : {"12", "-12.7", "+3", ".5", "5.", "1e3", "2.5E-2", "-0"}) {
+  for (const char* yes : {"12", "-12.7", "+3", ".5", "5.", "1e3", "2.5E-2", "-0", " 12", "2d1"}) {
     EXPECT_TRUE(IsNumberText(yes)) << yes;
   }
-  for (const char* no : {"", "abc", "12px", " 12", "12 ", "1e", "1e+", ".", "-", "2d1", "1,5",
-                         "0x10", "inf", "nan", "--1"}) {
+  for (const char* no :
+       {"", "abc", "12px", "12 ", "1e", "1e+", ".", "-", "1,5", "0x10", "inf", "nan", "--1"}) {
     EXPECT_FALSE(IsNumberText(no)) << no;
   }
 }
