@@ -1,7 +1,9 @@
 // The disparity-map program as a script sees it: files in, files and exit
 // status out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -58,13 +60,16 @@ class DisparityMapTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
-  // Runs the program with stderr on a file, never a terminal.
-  Outcome Run(const std::string& arguments) const {
-    const std::string command = Quoted(DISPARITY_MAP) + " " + arguments + " >" +
-                                Quoted(Path("out.txt")) + " 2>" + Quoted(Path("err.txt"));
-    const int raw = std::system(command.c_str());
+  // Runs a shell command with stdout and stderr on files, never a terminal.
+  Outcome RunShell(const std::string& command) const {
+    const std::string redirected =
+        command + " >" + Quoted(Path("out.txt")) + " 2>" + Quoted(Path("err.txt"));
+    const int raw = std::system(redirected.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Path("out.txt")),
             ReadAll(Path("err.txt"))};
+  }
+  Outcome Run(const std::string& arguments) const {
+    return RunShell(Quoted(DISPARITY_MAP) + " " + arguments);
   }
   // The pair at small settings, with extra arguments.
   Outcome RunPair(const std::string& arguments) const {
@@ -91,6 +96,35 @@ TEST_F(DisparityMapTest, WritesTheSameFilesForOneAndTwoThreads) {
     EXPECT_EQ(ReadAll(Path(std::string("1") + ext)), ReadAll(Path(std::string("2") + ext))) << ext;
   }
   EXPECT_EQ(ReadAll(Path("1.bmp")).substr(0, 2), "BM");
+}
+
+TEST_F(DisparityMapTest, TheDisplayFactorScalesTheSettingsAndThePfm) {
+  ASSERT_EQ(Run("-q --units-per-pixel 12 --block-width=-4.5 --block-height 3 --h-deviation 3 "
+                "--blocks " +
+                Path("m.csv") + " --pfm " + Path("m.pfm") + " " + Path("left.png") + " " +
+                Path("right.png"))
+                .status,
+            0);
+  // |floor(-4.5 x 12)| = 54 units across, 36 down; two pixels are 24 units.
+  const std::string csv = ReadAll(Path("m.csv"));
+  EXPECT_NE(csv.find("\n55,1,-24\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1,37,"), std::string::npos) << csv;
+  const PfmRead pfm = ReadPfm(Path("m.pfm"));
+  ASSERT_EQ(pfm.error, "");
+  EXPECT_EQ(pfm.field.At(6, 0), 2.0f);
+}
+
+TEST_F(DisparityMapTest, ShowsProgressOnATerminalUnlessQuiet) {
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1) here";
+  // `script` gives the program a terminal of its own and copies what it shows.
+  const std::string tool = Quoted(DISPARITY_MAP) + " --block-width 4 --blocks " + Path("m.csv") +
+                           " " + Path("left.png") + " " + Path("right.png");
+  const Outcome shown = RunShell("script -qec " + Quoted(tool) + " /dev/null");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("] 100% of 20 blocks"), std::string::npos) << shown.out;
+  const Outcome quiet = RunShell("script -qec " + Quoted(tool + " --quiet") + " /dev/null");
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(DisparityMapTest, TheMapFormatFollowsTheName) {
@@ -208,6 +242,7 @@ TEST_F(DisparityMapTest, ScoresTheBuiltInPairAgainstItsTruth) {
 
 TEST_F(DisparityMapTest, FileProblemsEndWithStatusOneAndNameTheFile) {
   std::ofstream(Path("text.png")) << "not a picture";
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
   std::ofstream(Path("small.pfm"), std::ios::binary) << "Pf\n2 2\n-1\n" << std::string(16, '\0');
   const std::string left = Path("left.png");
   const std::string right = Path("right.png");
@@ -225,6 +260,10 @@ TEST_F(DisparityMapTest, FileProblemsEndWithStatusOneAndNameTheFile) {
       {left + " " + right + " --pfm " + Path("no/m.pfm"),
        "Cannot write " + Path("no/m.pfm") + ": No such file or directory."},
       {left + " " + right + " --blocks " + dir, "Cannot write " + dir + ": it is a folder."},
+      {left + " " + right + " -o " + Path("pipe"),
+       "Cannot write " + Path("pipe") + ": it is not a regular file."},
+      {left + " " + right + " --truth " + Path("pipe"),
+       "Cannot read " + Path("pipe") + ": it is not a regular file."},
       {left + " " + right + " --truth " + Path("none.pfm"),
        "Cannot read " + Path("none.pfm") + ": No such file or directory."},
       {left + " " + right + " --truth " + Path("small.pfm"),
@@ -236,6 +275,16 @@ TEST_F(DisparityMapTest, FileProblemsEndWithStatusOneAndNameTheFile) {
     EXPECT_EQ(o.status, 1) << c.arguments;
     EXPECT_EQ(o.err, "disparity-map: " + c.message + "\n");
   }
+}
+
+TEST_F(DisparityMapTest, AnOutputThroughALinkReplacesTheFileLinkedTo) {
+  std::ofstream(Path("real.csv")) << "old";
+  ASSERT_EQ(::symlink("real.csv", Path("link.csv").c_str()), 0);
+  ASSERT_EQ(RunPair("-q --blocks " + Path("link.csv")).status, 0);
+  struct stat info {};
+  ASSERT_EQ(::lstat(Path("link.csv").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadAll(Path("real.csv")).substr(0, 14), "x,y,disparity\n");
 }
 
 TEST_F(DisparityMapTest, UsageErrorsEndWithStatusTwo) {

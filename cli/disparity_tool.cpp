@@ -51,6 +51,14 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
   };
   panels::SetDisplayTwipsPerPixel({o.units_per_pixel, o.units_per_pixel});
 
+  // Checked before the run, which may take long, and for the map too, whose
+  // writer would replace a device with a file.
+  for (const std::string* path : {&o.output, &o.pfm, &o.blocks}) {
+    if (path->empty()) continue;
+    if (const std::string problem = OutputProblem(*path); !problem.empty()) {
+      return fail(kFileError, problem);
+    }
+  }
   const panels::PictureLoad left = panels::LoadPicture(o.left);
   if (!left.picture) return fail(kFileError, left.error);
   const panels::PictureLoad right = panels::LoadPicture(o.right);

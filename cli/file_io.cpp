@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -36,12 +37,23 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::string WriteFileWhole(const std::string& path, const std::string& bytes) {
+std::string OutputProblem(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return WriteFailure(path, "it is a folder");
+  if (::stat(path.c_str(), &info) != 0) return {};
+  if (S_ISDIR(info.st_mode)) return WriteFailure(path, "it is a folder");
+  if (!S_ISREG(info.st_mode)) return WriteFailure(path, "it is not a regular file");
+  return {};
+}
+
+std::string WriteFileWhole(const std::string& path, const std::string& bytes) {
+  if (std::string problem = OutputProblem(path); !problem.empty()) return problem;
+  // A link stays a link: the file it points to is the one replaced.
+  std::string target = path;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
   }
-  std::string temporary = Folder(path) + "/.disparity-map-XXXXXX";
+  std::string temporary = Folder(target) + "/.disparity-map-XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -53,7 +65,7 @@ std::string WriteFileWhole(const std::string& path, const std::string& bytes) {
   bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
   if (ok) return {};
   ::unlink(temporary.c_str());
   return WriteFailure(path, Reason(error));
@@ -63,7 +75,8 @@ FileRead ReadFileWhole(const std::string& path, std::size_t max_bytes) {
   const auto failure = [&path](const std::string& reason) {
     return FileRead{{}, "Cannot read " + path + ": " + reason + "."};
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe without a writer cannot hold the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failure(Reason(errno));
   struct Closer {
     int fd;
@@ -73,7 +86,8 @@ FileRead ReadFileWhole(const std::string& path, std::size_t max_bytes) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return failure(Reason(errno));
   if (S_ISDIR(info.st_mode)) return failure("it is a folder");
-  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > max_bytes) {
+  if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
+  if (static_cast<std::size_t>(info.st_size) > max_bytes) {
     return failure("the file is larger than this program takes");
   }
   FileRead result;
