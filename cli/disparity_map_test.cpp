@@ -17,6 +17,7 @@
 
 #include "cli/disparity_job.h"
 #include "cli/pfm.h"
+#include "panels/picture_corpus.h"
 #include "panels/picture_file.h"
 
 namespace cli {
@@ -303,6 +304,51 @@ TEST_F(DisparityMapTest, UsageErrorsEndWithStatusTwo) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: disparity-map"), std::string::npos);
+}
+
+// Every hostile file of the corpus, and a folder and a pipe named like
+// pictures, ends the run with status 1, the file and the reason, and no map.
+TEST_F(DisparityMapTest, EveryHostilePictureEndsWithItsNameAndReason) {
+  ASSERT_EQ(panels::WritePictureCorpus(Path("corpus")), "");
+  std::vector<panels::CorpusFile> files = panels::HostilePictures();
+  files.push_back({"folder.bmp", "", "it is a folder"});
+  files.push_back({"pipe.gif", "", "not a plain file"});
+  for (const panels::CorpusFile& f : files) {
+    const std::string bad = Path("corpus/hostile/" + f.name);
+    // As the left picture, and the few that fail before decoding also as the right one.
+    std::vector<std::string> pairs = {Quoted(bad) + " " + Quoted(Path("right.png"))};
+    if (f.bytes.empty()) pairs.push_back(Quoted(Path("left.png")) + " " + Quoted(bad));
+    for (const std::string& pair : pairs) {
+      const Outcome o = Run("-o " + Quoted(Path("map.bmp")) + " " + pair);
+      EXPECT_EQ(o.status, 1) << pair;
+      // (libpng writes its own line before it for a truncated PNG.)
+      EXPECT_NE(o.err.find("disparity-map: Cannot load " + bad + ": "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(f.reason), std::string::npos) << o.err;
+      EXPECT_FALSE(std::ifstream(Path("map.bmp")).good()) << pair;
+    }
+  }
+}
+
+// An 8000 x 6000 pair (blocks of 2000 x 2000 pixels, one candidate each, to
+// keep it quick) runs to the end without overflow: 120000 x 90000 units.
+TEST_F(DisparityMapTest, AnEightThousandBySixThousandPairRunsToTheEnd) {
+  Picture big(8000, 6000, 0);
+  for (int y = 0; y < 6000; ++y)
+    for (int x = 0; x < 8000; ++x) big.At(x, y) = panels::Rgb(x & 0xFF, y & 0xFF, 90);
+  ASSERT_EQ(panels::SavePictureBmp(big, Path("big-left.bmp")), "");
+  ASSERT_EQ(panels::SavePictureBmp(big, Path("big-right.bmp")), "");
+
+  const Outcome o =
+      Run("-q --block-width 2000 --block-height 2000 --h-deviation 0.07 "
+          "--v-deviation 0 --blocks " +
+          Path("blocks.csv") + " " + Path("big-left.bmp") + " " + Path("big-right.bmp"));
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::istringstream csv(ReadAll(Path("blocks.csv")));
+  std::string line, last;
+  int rows = 0;
+  while (std::getline(csv, line)) ++rows, last = line;
+  EXPECT_EQ(rows, 1 + 12);
+  EXPECT_EQ(last, "90001,60001,-1");  // the last block at its one candidate, a unit left
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ qint64 EndWatch::readData(char* data, qint64 max) {
 
 namespace {
 
-std::mutex watch_mutex;  // held for the life of a JpegWarningWatch
+std::mutex watch_mutex;  // held for the life of a DecoderMessageWatch
 QtMessageHandler previous_handler = nullptr;
 QString damage;  // written only while watch_mutex is held
 
@@ -33,28 +33,33 @@ bool ShowsDamage(const QString& message) {
          !message.contains("extraneous bytes before marker 0xd9");
 }
 
-void NoteJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (context.category != nullptr && qstrcmp(context.category, "qt.gui.imageio.jpeg") == 0 &&
-      damage.isEmpty() && ShowsDamage(message)) {
+void NoteDecoderMessages(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  const QLatin1StringView category(context.category ? context.category : "");
+  if (!category.startsWith(QLatin1StringView("qt.gui.imageio"))) {
+    // Qt hands back its default handler when none was installed, never null.
+    previous_handler(type, context, message);
+    return;
+  }
+  if (category == QLatin1StringView("qt.gui.imageio.jpeg") && damage.isEmpty() &&
+      ShowsDamage(message)) {
     damage = message;
   }
-  // Qt hands back its default handler when none was installed, never null.
-  previous_handler(type, context, message);
 }
 
 }  // namespace
 
-JpegWarningWatch::JpegWarningWatch() {
+DecoderMessageWatch::DecoderMessageWatch() {
   watch_mutex.lock();
   damage.clear();
-  previous_handler = qInstallMessageHandler(NoteJpegWarnings);
+  previous_handler = qInstallMessageHandler(NoteDecoderMessages);
 }
 
-JpegWarningWatch::~JpegWarningWatch() {
+DecoderMessageWatch::~DecoderMessageWatch() {
   qInstallMessageHandler(previous_handler);
   watch_mutex.unlock();
 }
 
-QString JpegWarningWatch::Damage() const { return damage; }
+QString DecoderMessageWatch::Damage() const { return damage; }
 
 }  // namespace panels

@@ -36,17 +36,18 @@ class EndWatch : public QIODevice {
   bool read_at_end_ = false;
 };
 
-// While it lives, notes the first sign of damage that the JPEG decoder
-// reports: it fills what it cannot decode with grey and says so only in a
-// warning through Qt's message handler. Every message still reaches the
-// handler that was there before. One watch at a time: a second one waits for
-// the first to end.
-class JpegWarningWatch {
+// While it lives, keeps the picture decoders' messages (category
+// qt.gui.imageio and below) off the output, since the reader states its own
+// reason, and notes the first sign of damage that the JPEG decoder reports:
+// it fills what it cannot decode with grey and says so only in a warning.
+// Every other message reaches the handler that was there before. One watch at
+// a time: a second one waits for the first to end.
+class DecoderMessageWatch {
  public:
-  JpegWarningWatch();
-  ~JpegWarningWatch();
-  JpegWarningWatch(const JpegWarningWatch&) = delete;
-  JpegWarningWatch& operator=(const JpegWarningWatch&) = delete;
+  DecoderMessageWatch();
+  ~DecoderMessageWatch();
+  DecoderMessageWatch(const DecoderMessageWatch&) = delete;
+  DecoderMessageWatch& operator=(const DecoderMessageWatch&) = delete;
 
   // The decoder's words, or empty when it reported no damage.
   QString Damage() const;

@@ -61,7 +61,7 @@ bool BmpOffsetWithin(QIODevice& bmp) {
 PictureLoad Read(QIODevice& source, const std::string& name) {
   // The decoder reports damage once per picture, possibly while reading the
   // header for the size, so the warnings are watched from the start.
-  const JpegWarningWatch warnings;
+  const DecoderMessageWatch warnings;
   EndWatch watch(source);
   QImageReader reader(&watch);
   reader.setDecideFormatFromContent(true);
