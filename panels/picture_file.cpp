@@ -120,7 +120,13 @@ QImage ToQImage(const Picture& picture) {
 std::string Write(const Picture& picture, const std::string& path, const char* format) {
   const QString file = Native(path);
   if (picture.Empty()) return "Cannot save " + path + ": there is nothing to save.";
-  if (QFileInfo(file).isDir()) return "Cannot save " + path + ": it is a folder.";
+  const QFileInfo target(file);
+  if (target.isDir()) return "Cannot save " + path + ": it is a folder.";
+  // Saving replaces the file by renaming a complete new one over it, which
+  // would turn a device or a pipe into a plain file.
+  if (target.exists() && !target.isFile()) {
+    return "Cannot save " + path + ": it is not a regular file.";
+  }
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) {
     return "Cannot save " + path + ": " + out.errorString().toStdString() + ".";

@@ -1,6 +1,7 @@
 #include "panels/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -106,6 +107,15 @@ TEST_F(PictureFileTest, RefusesWhatIsNotAPictureWithTheFileAndTheReason) {
     EXPECT_NE(load.error.find("Cannot load " + c.path + ": "), std::string::npos) << load.error;
     EXPECT_NE(load.error.find(c.reason), std::string::npos) << load.error;
   }
+}
+
+TEST_F(PictureFileTest, SaveNeverReplacesAPipeOrADevice) {
+  ASSERT_EQ(::mkfifo(Path("pipe.bmp").c_str(), 0600), 0);
+  EXPECT_EQ(SavePictureBmp(Picture(2, 2, 0), Path("pipe.bmp")),
+            "Cannot save " + Path("pipe.bmp") + ": it is not a regular file.");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("pipe.bmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(PictureFileTest, FailedSaveLeavesNoFileBehind) {
