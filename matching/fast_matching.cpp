@@ -117,6 +117,41 @@ struct Planes {
   }
 };
 
+// Every coordinate up to this one is a single-precision number exactly.
+constexpr std::int64_t kExactInFloat = std::int64_t{1} << 24;
+
+// The pixel (column or row) of each sample in `inside`, which Point finds
+// inside the panel. A step of one pixel from an exactly held coordinate
+// visits consecutive pixels; any other axis asks the panel, sample by sample.
+template <class PixelAt>
+void PixelsAlong(const Axis& axis, Range inside, int factor, PixelAt pixel_at,
+                 std::vector<std::int32_t>& out) {
+  out.clear();
+  const std::int64_t last = axis.start + (inside.hi - 1) * axis.step;
+  if (axis.step == factor && last <= kExactInFloat) {
+    const std::int64_t first = (axis.start + inside.lo * axis.step) / factor;  // both >= 0
+    for (std::int64_t k = 0; k < inside.Size(); ++k) {
+      out.push_back(static_cast<std::int32_t>(first + k));
+    }
+    return;
+  }
+  for (std::int64_t k = inside.lo; k < inside.hi; ++k) out.push_back(*pixel_at(axis.At(k)));
+}
+
+// Colours of pixels first ... first + n - 1 of row `py`: straight from the
+// picture where nothing is drawn over it, else composited into `line`.
+const Colour* RowColours(const Panel& panel, std::int32_t py, std::int32_t first, std::int32_t n,
+                         std::vector<Colour>& line) {
+  const panels::PictureRef& picture = panel.GetPicture();
+  if (panel.Drawings().empty() && picture && py < picture->height &&
+      std::int64_t{first} + n <= picture->width) {
+    return picture->pixels.data() + std::ptrdiff_t(py) * picture->width + first;
+  }
+  line.resize(static_cast<std::size_t>(n));
+  panel.ReadRow(py, first, n, line.data());
+  return line.data();
+}
+
 // Point of every sample (rows x cols of the two axes, within the two ranges)
 // into `out`, rows x width; the rest of each row reads as outside.
 void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
@@ -129,13 +164,15 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
     return;
   }
 
-  thread_local std::vector<std::int32_t> pixel;
+  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
+  thread_local std::vector<std::int32_t> pixel, pixel_row;
   thread_local std::vector<Colour> line, picked;
-  pixel.clear();
-  for (std::int64_t m = in_cols.lo; m < in_cols.hi; ++m)
-    pixel.push_back(*panel.ColumnAt(cols.At(m)));
+  PixelsAlong(
+      cols, in_cols, f.x, [&panel](float x) { return panel.ColumnAt(x); }, pixel);
+  PixelsAlong(
+      rows, in_rows, f.y, [&panel](float y) { return panel.RowAt(y); }, pixel_row);
   const std::int32_t first = pixel.front();  // columns never decrease along the axis
-  line.resize(static_cast<std::size_t>(pixel.back() - first + 1));
+  const std::int32_t span = pixel.back() - first + 1;
   // Usually one sample per pixel, read straight from the row.
   bool one_each = true;
   for (std::size_t m = 0; m < pixel.size(); ++m)
@@ -149,13 +186,13 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
       out.FillOutside(row, 0, width);
       continue;
     }
-    panel.ReadRow(*panel.RowAt(rows.At(n)), first, static_cast<std::int32_t>(line.size()),
-                  line.data());
+    const Colour* colours = RowColours(panel, pixel_row[n - in_rows.lo], first, span, line);
     if (!one_each) {
-      for (std::size_t m = 0; m < pixel.size(); ++m) picked[m] = line[pixel[m] - first];
+      for (std::size_t m = 0; m < pixel.size(); ++m) picked[m] = colours[pixel[m] - first];
+      colours = picked.data();
     }
     out.FillOutside(row, 0, lo);
-    out.SetRow(row, lo, one_each ? line.data() : picked.data(), hi - lo);
+    out.SetRow(row, lo, colours, hi - lo);
     out.FillOutside(row, hi, width);
   }
 }
