@@ -219,29 +219,111 @@ bool Fits(std::int64_t rows, std::int64_t cols) {
 // absolute differences times this.
 constexpr double kBelowInverseRootThree = 0.57735;
 
-// Fills job.lower and job.order: the groups of candidates by their lowest
-// lower bound, so that the likeliest winners are scored first and set the
-// bound that lets the others be dropped unscored.
-void OrderByLowerBound(ScoreJob& job, std::vector<double>& lower,
-                       std::vector<std::int64_t>& order) {
+// The least whole sum of absolute differences whose lower bound exceeds
+// `largest`, or 32768 where no 16-bit sum's does.
+std::int32_t StopAt(double largest) {
+  constexpr std::int32_t kCeiling = std::numeric_limits<std::int16_t>::max();
+  if (!(kCeiling * kBelowInverseRootThree > largest)) return kCeiling + 1;
+  auto s = static_cast<std::int32_t>(largest / kBelowInverseRootThree);
+  while (s * kBelowInverseRootThree <= largest) ++s;
+  while (s > 0 && (s - 1) * kBelowInverseRootThree > largest) --s;
+  return s;
+}
+
+// job.lower from the absolute differences so far.
+void SetLowerBounds(ScoreJob& job, const std::vector<std::int16_t>& sad,
+                    std::vector<double>& lower) {
+  const std::int64_t stride = SumStride(job.candidate_cols);
   lower.resize(static_cast<std::size_t>(job.candidate_rows * job.candidate_cols));
-  SumAbsoluteDifferences(job, lower.data());
-  for (double& l : lower) l = l * kBelowInverseRootThree;
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    for (std::int64_t k = 0; k < job.candidate_cols; ++k) {
+      lower[a * job.candidate_cols + k] = sad[a * stride + k] * kBelowInverseRootThree;
+    }
+  }
+  job.lower = lower.data();
+}
+
+// job.order: the groups of candidates but `skip` by their lowest lower bound,
+// so that the likeliest winners are scored first and set the bound that lets
+// the others be dropped unscored.
+void OrderByLowerBound(ScoreJob& job, std::vector<std::int64_t>& order, std::int64_t skip) {
   thread_local std::vector<std::pair<double, std::int64_t>> groups;
   groups.clear();
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
     for (std::int64_t k = 0; k < job.candidate_cols; k += kGroup) {
       const std::int64_t first = a * job.candidate_cols + k;
       const std::int64_t end = a * job.candidate_cols + std::min(k + kGroup, job.candidate_cols);
-      groups.emplace_back(*std::min_element(lower.begin() + first, lower.begin() + end), first);
+      if (first == skip) continue;
+      groups.emplace_back(*std::min_element(job.lower + first, job.lower + end), first);
     }
   }
   std::sort(groups.begin(), groups.end());
   order.clear();
   for (const auto& g : groups) order.push_back(g.second);
-  job.lower = lower.data();
   job.order = order.data();
   job.groups = static_cast<std::int64_t>(order.size());
+}
+
+// The first group of candidates with the lowest lower bound.
+std::int64_t LikeliestGroup(const ScoreJob& job) {
+  std::int64_t likeliest = 0;
+  double lowest = job.lower[0];
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    for (std::int64_t k = 0; k < job.candidate_cols; ++k) {
+      const std::int64_t at = a * job.candidate_cols + k;
+      if (job.lower[at] < lowest) {
+        lowest = job.lower[at];
+        likeliest = at - k % kGroup;
+      }
+    }
+  }
+  return likeliest;
+}
+
+// LargestSumWithin, remembering its last answer: every block of a map starts
+// from the same bound.
+double LargestSumWithinOnce(double bound, double count) {
+  thread_local double last_bound = std::numeric_limits<double>::quiet_NaN(), last_count = 0,
+                      last = 0;
+  if (bound != last_bound || count != last_count) {
+    last = LargestSumWithin(bound, count);
+    last_bound = bound;
+    last_count = count;
+  }
+  return last;
+}
+
+// Scores the candidates of `job` into job.scores. The absolute differences of
+// the first rows point to a likely winner, scored first; its score then lets
+// the differences of the other rows stop early for candidates already beaten.
+void ScoreLikeliestFirst(ScoreJob& job) {
+  thread_local std::vector<std::int16_t> sad;
+  thread_local std::vector<double> lower;
+  thread_local std::vector<std::int64_t> order;
+  constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
+  const std::int64_t stride = SumStride(job.candidate_cols);
+  sad.assign(static_cast<std::size_t>(job.candidate_rows * stride), kCeiling);
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    std::fill_n(sad.begin() + a * stride, job.candidate_cols, std::int16_t{0});
+  }
+  const std::int64_t split = std::min(job.rows, std::max<std::int64_t>(1, job.rows / 4));
+  SumAbsoluteDifferences(job, 0, split, kCeiling + 1, sad.data());
+  SetLowerBounds(job, sad, lower);
+  std::int64_t likeliest = LikeliestGroup(job);
+  job.order = &likeliest;
+  job.groups = 1;
+  job.largest = LargestSumWithinOnce(job.bound, job.count);
+  ScoreCandidates(job);
+  const std::int64_t end = likeliest - likeliest % job.candidate_cols +
+                           std::min(likeliest % job.candidate_cols + kGroup, job.candidate_cols);
+  const double before = job.bound;
+  for (std::int64_t k = likeliest; k < end; ++k) job.bound = std::min(job.bound, job.scores[k]);
+  if (job.bound < before) job.largest = LargestSumWithin(job.bound, job.count);
+
+  SumAbsoluteDifferences(job, split, job.rows, StopAt(job.largest), sad.data());
+  SetLowerBounds(job, sad, lower);
+  OrderByLowerBound(job, order, likeliest);
+  ScoreCandidates(job);
 }
 
 struct Candidate {
@@ -324,8 +406,7 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
 
   if (!cand_cols.Empty()) {
     thread_local Planes strip;
-    thread_local std::vector<double> scores, lower;
-    thread_local std::vector<std::int64_t> order;
+    thread_local std::vector<double> scores;
     ReadSamples(right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
                 right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1},
                 strip_width, strip);
@@ -344,8 +425,7 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
     job.count = count;
     job.bound = std::min(threshold, best.score);
     job.scores = scores.data();
-    OrderByLowerBound(job, lower, order);
-    ScoreCandidates(job);
+    ScoreLikeliestFirst(job);
     for (std::int64_t a = 0; a < cand_rows.Size(); ++a) {
       for (std::int64_t k = 0; k < cand_cols.Size(); ++k) {
         const Candidate c{scores[a * cand_cols.Size() + k], cand_rows.lo + a, cand_cols.lo + k};

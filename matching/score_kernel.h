@@ -17,8 +17,9 @@ struct ScoreJob {
   std::int64_t strip_stride = 0;  // at least candidate_cols + cols - 1 + kStripPadding
   std::int64_t candidate_rows = 0;
   std::int64_t candidate_cols = 0;
-  double count = 0;  // sample pairs of the whole block
-  double bound = 0;  // scores above this can never be chosen
+  double count = 0;    // sample pairs of the whole block
+  double bound = 0;    // scores above this can never be chosen
+  double largest = 0;  // LargestSumWithin(bound, count)
   // For scoring: per candidate, a value its final sum cannot fall below, and
   // the groups of kGroup candidates (index a * candidate_cols + k, k a
   // multiple of kGroup) in the order to score them.
@@ -35,6 +36,12 @@ constexpr std::int64_t kGroup = 8;
 // the widest vector of 16-bit lanes may be read.
 constexpr std::int64_t kStripPadding = 32;
 
+// Row stride of the 16-bit sums of `candidate_cols` candidates: whole vectors
+// of the widest unit.
+constexpr std::int64_t SumStride(std::int64_t candidate_cols) {
+  return (candidate_cols + kStripPadding - 1) / kStripPadding * kStripPadding;
+}
+
 // The score of a finished sum: sum / count / 442 * 100, left to right.
 double ScoreOf(double sum, double count);
 
@@ -42,19 +49,26 @@ double ScoreOf(double sum, double count);
 // the sum, so a partial sum above it can never end with a score <= bound.
 double LargestSumWithin(double bound, double count);
 
-// Per candidate, the sum over its pairs of |dr| + |dg| + |db|, held at 32767
-// (16-bit lanes) and so never above the true sum, into `out`,
-// candidate_rows x candidate_cols.
-void SumAbsoluteDifferences(const ScoreJob& job, double* out);
+// Adds to `sums` (per candidate, candidate_rows rows of SumStride
+// (candidate_cols) entries, the ones past the last candidate at 32767) the sum
+// over the pairs of left rows [from_row, to_row) of |dr| + |dg| + |db|, held
+// at 32767 and so never above the true sum. A vector of candidates whose every
+// sum has reached `stop` (above 32767: never) adds no further rows; its sums
+// stay below the full ones.
+void SumAbsoluteDifferences(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                            std::int32_t stop, std::int16_t* sums);
 // The score of every candidate of the listed groups, in order, into
 // job.scores; a candidate whose sum is shown to end above the best score so
 // far gets +inf instead. Unlisted candidates are left alone.
 void ScoreCandidates(const ScoreJob& job);
 
 // The same, for one vector unit each; the two above use the unit in use.
-void SumAbsoluteDifferencesPortable(const ScoreJob& job, double* out);
-void SumAbsoluteDifferencesAvx2(const ScoreJob& job, double* out);
-void SumAbsoluteDifferencesAvx512(const ScoreJob& job, double* out);
+void SumAbsoluteDifferencesPortable(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                    std::int32_t stop, std::int16_t* sums);
+void SumAbsoluteDifferencesAvx2(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                std::int32_t stop, std::int16_t* sums);
+void SumAbsoluteDifferencesAvx512(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                  std::int32_t stop, std::int16_t* sums);
 void ScoreCandidatesPortable(const ScoreJob& job);
 void ScoreCandidatesAvx2(const ScoreJob& job);
 void ScoreCandidatesAvx512(const ScoreJob& job);

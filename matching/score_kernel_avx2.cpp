@@ -34,12 +34,14 @@ struct Avx2 {
   static W AddSaturated16(W a, W b) { return _mm256_adds_epi16(a, b); }
   static W Sub16(W a, W b) { return _mm256_sub_epi16(a, b); }
   static W Abs16(W a) { return _mm256_abs_epi16(a); }
+  static bool AllAtLeast16(W a, W b) { return _mm256_movemask_epi8(_mm256_cmpgt_epi16(b, a)) == 0; }
 };
 
 }  // namespace
 
-void SumAbsoluteDifferencesAvx2(const ScoreJob& job, double* out) {
-  SumAbsoluteDifferencesWith<Avx2>(job, out);
+void SumAbsoluteDifferencesAvx2(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                std::int32_t stop, std::int16_t* sums) {
+  SumAbsoluteDifferencesWith<Avx2>(job, from_row, to_row, stop, sums);
 }
 
 void ScoreCandidatesAvx2(const ScoreJob& job) { ScoreCandidatesWith<Avx2>(job); }

@@ -35,12 +35,14 @@ struct Avx512 {
   static W AddSaturated16(W a, W b) { return _mm512_adds_epi16(a, b); }
   static W Sub16(W a, W b) { return _mm512_sub_epi16(a, b); }
   static W Abs16(W a) { return _mm512_abs_epi16(a); }
+  static bool AllAtLeast16(W a, W b) { return _mm512_cmpge_epi16_mask(a, b) == 0xFFFFFFFF; }
 };
 
 }  // namespace
 
-void SumAbsoluteDifferencesAvx512(const ScoreJob& job, double* out) {
-  SumAbsoluteDifferencesWith<Avx512>(job, out);
+void SumAbsoluteDifferencesAvx512(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                  std::int32_t stop, std::int16_t* sums) {
+  SumAbsoluteDifferencesWith<Avx512>(job, from_row, to_row, stop, sums);
 }
 
 void ScoreCandidatesAvx512(const ScoreJob& job) { ScoreCandidatesWith<Avx512>(job); }

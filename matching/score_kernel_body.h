@@ -36,62 +36,78 @@ typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::
   return sum;
 }
 
-// Sums, for N vectors of kWideLanes candidates from (a[i], k0[i]) at once, so
-// that each left sample is broadcast once for all of them.
+// Adds left row b for N vectors of kWideLanes candidates from (a[i], k0[i])
+// to sum[i], so that each left sample is broadcast once for all of them.
 template <class V, int N>
-void SumAbsoluteDifferencesTile(const ScoreJob& job, const std::int64_t* a, const std::int64_t* k0,
-                                double* out) {
+void AddAbsoluteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const std::int64_t* k0,
+                               typename V::W* sum, std::int64_t b) {
   using W = typename V::W;
-  constexpr std::int64_t kLanes = V::kWideLanes;
-  W sum[N];
-  for (int i = 0; i < N; ++i) sum[i] = V::Broadcast16(0);
-  for (std::int64_t b = 0; b < job.rows; ++b) {
-    const std::int64_t l_at = b * job.cols;
-    std::int64_t s_at[N];
-    for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
-    for (std::int64_t t = 0; t < job.cols; ++t) {
-      W left[3];
-      for (int c = 0; c < 3; ++c) left[c] = V::Broadcast16(job.left[c][l_at + t]);
-      for (int i = 0; i < N; ++i) {
-        W d = V::Abs16(V::Sub16(left[0], V::Load16(job.strip[0] + s_at[i] + t)));
-        for (int c = 1; c < 3; ++c) {
-          d = V::Add16(d, V::Abs16(V::Sub16(left[c], V::Load16(job.strip[c] + s_at[i] + t))));
-        }
-        sum[i] = V::AddSaturated16(sum[i], d);
+  W acc[N];
+  for (int i = 0; i < N; ++i) acc[i] = sum[i];
+  const std::int64_t l_at = b * job.cols;
+  std::int64_t s_at[N];
+  for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
+  for (std::int64_t t = 0; t < job.cols; ++t) {
+    W left[3];
+    for (int c = 0; c < 3; ++c) left[c] = V::Broadcast16(job.left[c][l_at + t]);
+    for (int i = 0; i < N; ++i) {
+      W d = V::Abs16(V::Sub16(left[0], V::Load16(job.strip[0] + s_at[i] + t)));
+      for (int c = 1; c < 3; ++c) {
+        d = V::Add16(d, V::Abs16(V::Sub16(left[c], V::Load16(job.strip[c] + s_at[i] + t))));
       }
+      acc[i] = V::AddSaturated16(acc[i], d);
     }
   }
-  for (int i = 0; i < N; ++i) {
-    std::int16_t lanes[kLanes];
-    V::Store16(lanes, sum[i]);
-    for (std::int64_t l = 0; l < kLanes && k0[i] + l < job.candidate_cols; ++l) {
-      out[a[i] * job.candidate_cols + k0[i] + l] = lanes[l];
-    }
-  }
+  for (int i = 0; i < N; ++i) sum[i] = acc[i];
 }
 
 template <class V>
-void SumAbsoluteDifferencesWith(const ScoreJob& job, double* out) {
+void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                std::int32_t stop, std::int16_t* sums) {
+  using W = typename V::W;
   // Up to this many vectors of candidates share each broadcast.
   constexpr int kTile = 6;
-  using Tile = void (*)(const ScoreJob&, const std::int64_t*, const std::int64_t*, double*);
-  static constexpr Tile kTiles[kTile] = {
-      SumAbsoluteDifferencesTile<V, 1>, SumAbsoluteDifferencesTile<V, 2>,
-      SumAbsoluteDifferencesTile<V, 3>, SumAbsoluteDifferencesTile<V, 4>,
-      SumAbsoluteDifferencesTile<V, 5>, SumAbsoluteDifferencesTile<V, 6>};
+  using Row = void (*)(const ScoreJob&, const std::int64_t*, const std::int64_t*, W*, std::int64_t);
+  static constexpr Row kRows[kTile] = {
+      AddAbsoluteDifferencesRow<V, 1>, AddAbsoluteDifferencesRow<V, 2>,
+      AddAbsoluteDifferencesRow<V, 3>, AddAbsoluteDifferencesRow<V, 4>,
+      AddAbsoluteDifferencesRow<V, 5>, AddAbsoluteDifferencesRow<V, 6>};
+  const std::int64_t stride = SumStride(job.candidate_cols);
+  const bool stops = stop <= std::numeric_limits<std::int16_t>::max();
+  const W stop_at = V::Broadcast16(stops ? static_cast<std::int16_t>(stop) : 0);
   std::int64_t a[kTile], k0[kTile];
+  W sum[kTile];
   int n = 0;
+  const auto store = [&](int i) { V::Store16(sums + a[i] * stride + k0[i], sum[i]); };
+  // Adds the rows to the n vectors held; a vector whose every sum has
+  // reached `stop` is put back as it is and leaves the tile.
+  const auto run = [&] {
+    for (std::int64_t b = from_row; b < to_row && n > 0; ++b) {
+      kRows[n - 1](job, a, k0, sum, b);
+      if (!stops) continue;
+      int kept = 0;
+      for (int i = 0; i < n; ++i) {
+        if (V::AllAtLeast16(sum[i], stop_at)) {
+          store(i);
+        } else {
+          a[kept] = a[i], k0[kept] = k0[i], sum[kept] = sum[i];
+          ++kept;
+        }
+      }
+      n = kept;
+    }
+    for (int i = 0; i < n; ++i) store(i);
+    n = 0;
+  };
   for (std::int64_t row = 0; row < job.candidate_rows; ++row) {
     for (std::int64_t col = 0; col < job.candidate_cols; col += V::kWideLanes) {
       a[n] = row;
       k0[n] = col;
-      if (++n == kTile) {
-        kTiles[n - 1](job, a, k0, out);
-        n = 0;
-      }
+      sum[n] = V::Load16(sums + row * stride + col);
+      if (++n == kTile) run();
     }
   }
-  if (n > 0) kTiles[n - 1](job, a, k0, out);
+  if (n > 0) run();
 }
 
 template <class V>
@@ -103,7 +119,7 @@ void ScoreCandidatesWith(const ScoreJob& job) {
     return V::Sqrt(V::Add(V::Add(V::Mul(dr, dr), V::Mul(dg, dg)), V::Mul(db, db)));
   };
   double bound = job.bound;
-  double largest = LargestSumWithin(bound, job.count);
+  double largest = job.largest;
 
   // kLanes candidates from index `first` (row a, column k0) side by side.
   const auto score_lanes = [&](std::int64_t first, std::int64_t a, std::int64_t k0) {

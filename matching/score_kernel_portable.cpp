@@ -28,12 +28,14 @@ struct Scalar {
   static W AddSaturated16(W a, W b) { return std::min(a + b, 32767); }
   static W Sub16(W a, W b) { return a - b; }
   static W Abs16(W a) { return std::abs(a); }
+  static bool AllAtLeast16(W a, W b) { return a >= b; }
 };
 
 }  // namespace
 
-void SumAbsoluteDifferencesPortable(const ScoreJob& job, double* out) {
-  SumAbsoluteDifferencesWith<Scalar>(job, out);
+void SumAbsoluteDifferencesPortable(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                                    std::int32_t stop, std::int16_t* sums) {
+  SumAbsoluteDifferencesWith<Scalar>(job, from_row, to_row, stop, sums);
 }
 
 void ScoreCandidatesPortable(const ScoreJob& job) { ScoreCandidatesWith<Scalar>(job); }

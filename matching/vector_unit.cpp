@@ -55,16 +55,17 @@ const char* VectorUnitName(VectorUnit unit) {
   return "portable";
 }
 
-void SumAbsoluteDifferences(const ScoreJob& job, double* out) {
+void SumAbsoluteDifferences(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
+                            std::int32_t stop, std::int16_t* sums) {
   switch (CurrentVectorUnit()) {
 #if defined(SDM_X86_KERNELS)
     case VectorUnit::kAvx512:
-      return SumAbsoluteDifferencesAvx512(job, out);
+      return SumAbsoluteDifferencesAvx512(job, from_row, to_row, stop, sums);
     case VectorUnit::kAvx2:
-      return SumAbsoluteDifferencesAvx2(job, out);
+      return SumAbsoluteDifferencesAvx2(job, from_row, to_row, stop, sums);
 #endif
     default:
-      return SumAbsoluteDifferencesPortable(job, out);
+      return SumAbsoluteDifferencesPortable(job, from_row, to_row, stop, sums);
   }
 }
 
