@@ -108,6 +108,19 @@ struct Planes {
     std::int16_t* const r = plane[0] + at;
     std::int16_t* const g = plane[1] + at;
     std::int16_t* const b = plane[2] + at;
+    // Colours are rarely negative; the components of the others are plain
+    // bit fields.
+    Colour any_negative = 0;
+    for (std::int64_t i = 0; i < n; ++i) any_negative |= colours[i];
+    if (any_negative >= 0) {
+      for (std::int64_t i = 0; i < n; ++i) {
+        const Colour c = colours[i];
+        r[i] = static_cast<std::int16_t>(c & 255);
+        g[i] = static_cast<std::int16_t>(c >> 8 & 255);
+        b[i] = static_cast<std::int16_t>(c >> 16 & 255);
+      }
+      return;
+    }
     for (std::int64_t i = 0; i < n; ++i) {
       const Colour c = colours[i];
       r[i] = static_cast<std::int16_t>(c % 256);

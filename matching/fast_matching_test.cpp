@@ -195,6 +195,37 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchWithWideSearchesLargeBlocksAndNearT
   }
 }
 
+TEST_F(FastMatchingTest, EqualsThePlainSearchOnColoursOutsideTheUsualRange) {
+  // Negative and oversized colour values split into components that may be
+  // negative themselves; they turn up in pictures and in drawings, in rows
+  // that also hold ordinary colours or only such values.
+  const Colour odd[] = {-1, -2, -257, -65536, kMin, kMax, 0x1000000, Rgb(255, 255, 255), 0};
+  std::mt19937 rng(13);
+  for (int pair = 0; pair < 20; ++pair) {
+    auto l = std::make_shared<Picture>(12, 6, 0);
+    auto r = std::make_shared<Picture>(12, 6, 0);
+    const int kind = pair % 3;  // all odd, mixed, ordinary with odd drawings
+    for (Picture* pic : {l.get(), r.get()}) {
+      for (Colour& c : pic->pixels) {
+        const Colour ordinary = Rgb(rng() % 256, rng() % 256, rng() % 256);
+        const Colour unusual = odd[rng() % std::size(odd)];
+        c = kind == 0 || (kind == 1 && rng() % 2) ? unusual : ordinary;
+      }
+    }
+    Panel left(0, 0, 180, 90), right(0, 0, 180, 90);
+    left.SetPicture(l);
+    right.SetPicture(r);
+    if (kind == 2) {
+      left.Line(30, 15, 90, 45, odd[rng() % std::size(odd)], panels::BoxStyle::kFilled);
+      right.Line(45, 0, 150, 75, odd[rng() % std::size(odd)], panels::BoxStyle::kOutline);
+    }
+    for (std::int32_t x : {1, 46, 91, 151}) {
+      ExpectSame(left, right, x, 16, 45, 45, 60, 15);
+      ExpectSame(left, right, x, 1, 30, 60, 45, 0);
+    }
+  }
+}
+
 TEST_F(FastMatchingTest, FarCoordinatesNeitherWrapNorTakeLong) {
   std::mt19937 rng(3);
   const RandomPair p(rng, {15, 15});
