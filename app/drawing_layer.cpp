@@ -1,6 +1,5 @@
 #include "app/drawing_layer.h"
 
-#include <QPainter>
 #include <algorithm>
 
 namespace app {
@@ -16,18 +15,27 @@ QRect Clipped(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, QR
   return QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
 }
 
+// Sets every pixel of `r` (inside the image) to `value`: the same pixels a
+// painter's source fill gives, without a painter's set-up for each small box.
+void Fill(QImage& image, QRect r, QRgb value) {
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(), r.width(), value);
+  }
+}
+
+// An opaque panel colour as a pixel of the layer's premultiplied image.
+QRgb Opaque(panels::Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
 }  // namespace
 
 QColor ToQColor(panels::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QImage ToQImage(const panels::Picture& picture) {
   QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.width; ++x) {
-      const panels::Colour c = picture.At(x, y);
-      row[x] = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+  const panels::Colour* source = picture.pixels.data();
+  for (int y = 0; y < picture.height; ++y, source += picture.width) {
+    std::transform(source, source + picture.width, reinterpret_cast<QRgb*>(image.scanLine(y)),
+                   Opaque);
   }
   return image;
 }
@@ -64,14 +72,12 @@ QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
 void DrawingLayer::Clear(QRegion& changed) {
   drawn_ = 0;
   if (image_.isNull()) return;
-  QPainter p(&image_);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
   if (many_) {
-    p.fillRect(image_.rect(), Qt::transparent);
+    image_.fill(Qt::transparent);
     changed += image_.rect();
   } else {
     for (const QRect& r : covered_) {
-      p.fillRect(r, Qt::transparent);
+      Fill(image_, r, 0);
       changed += r;
     }
   }
@@ -83,16 +89,15 @@ QRect DrawingLayer::Paint(const panels::DrawnBox& box) {
   const QRect area = image_.rect();
   const QRect whole = Clipped(box.left, box.top, box.right, box.bottom, area);
   if (whole.isEmpty()) return {};
-  QPainter p(&image_);
-  const QColor colour = ToQColor(box.colour);
+  const QRgb colour = Opaque(box.colour);
   if (box.style == panels::BoxStyle::kFilled) {
-    p.fillRect(whole, colour);
+    Fill(image_, whole, colour);
   } else {
     for (const QRect& edge : {Clipped(box.left, box.top, box.right, box.top, area),
                               Clipped(box.left, box.bottom, box.right, box.bottom, area),
                               Clipped(box.left, box.top, box.left, box.bottom, area),
                               Clipped(box.right, box.top, box.right, box.bottom, area)}) {
-      if (!edge.isEmpty()) p.fillRect(edge, colour);
+      if (!edge.isEmpty()) Fill(image_, edge, colour);
     }
   }
   return whole;

@@ -73,6 +73,9 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
   for (const ControlDescription& c : kForm1Controls) Create(c);
   ApplyStacking();
   ApplyFocusOrder();
+  for (std::size_t k = 0; k < kResizedPanels.size(); ++k) {
+    resized_panels_[k] = &Panel(kResizedPanels[k]);
+  }
   resize(PixelRect(0, 0, kForm1ClientWidth, kForm1ClientHeight).size());
   run_ = std::make_unique<matching::DisparityRun>(
       matching::RunPanels{Panel("Picture1").Model(), Panel("Picture2").Model(),
@@ -253,7 +256,7 @@ void Form1::SwitchTab() {
 }
 
 void Form1::SyncPanels() {
-  for (std::string_view name : kResizedPanels) Panel(name).Sync();
+  for (PanelView* view : resized_panels_) view->Sync();
 }
 
 void Form1::SetEnabled(matching::RunButton button, bool enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +77,7 @@ class Form1 : public QWidget, private matching::RunControls {
 
   Desktop& desktop_;
   std::map<std::string, QWidget*, std::less<>> controls_;
+  std::array<PanelView*, 5> resized_panels_{};  // Picture1 to Picture5
   TabStrip* tab_strip_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
   QLabel* status_text_ = nullptr;

@@ -18,13 +18,21 @@ PanelView::PanelView(const panels::Panel& model, QWidget* parent) : QWidget(pare
 
 // Drawings are kept in an image as large as the part of the panel a screen
 // can show, so a panel fitted to a huge picture costs no more than that.
-QSize PanelView::LayerSize() const {
-  QSize limit(4096, 4096);
-  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-    limit = limit.expandedTo(s->virtualSize());
+QSize PanelView::LayerSize() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s || s != limit_screen_) {
+    // The screen's size is looked up once, again only when it changes.
+    disconnect(limit_watch_);
+    limit_screen_ = s;
+    limit_ = QSize(4096, 4096);
+    if (s) {
+      limit_ = limit_.expandedTo(s->virtualSize());
+      limit_watch_ =
+          connect(s, &QScreen::virtualGeometryChanged, this, [this] { limit_screen_ = nullptr; });
+    }
   }
-  return QSize(std::min(model_.PixelWidth(), limit.width()),
-               std::min(model_.PixelHeight(), limit.height()));
+  return QSize(std::min(model_.PixelWidth(), limit_.width()),
+               std::min(model_.PixelHeight(), limit_.height()));
 }
 
 void PanelView::Sync() {

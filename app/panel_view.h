@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/drawing_layer.h"
@@ -26,12 +28,15 @@ class PanelView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QSize LayerSize() const;
+  QSize LayerSize();
 
   panels::Panel model_;
   panels::PictureRef shown_picture_;
   QImage picture_image_;
   DrawingLayer layer_;
+  QPointer<QScreen> limit_screen_;  // the screen limit_ was taken from
+  QSize limit_;
+  QMetaObject::Connection limit_watch_;
 };
 
 }  // namespace app
