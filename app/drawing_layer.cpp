@@ -1,6 +1,7 @@
 #include "app/drawing_layer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace app {
 namespace {
@@ -18,8 +19,9 @@ QRect Clipped(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, QR
 // Sets every pixel of `r` (inside the image) to `value`: the same pixels a
 // painter's source fill gives, without a painter's set-up for each small box.
 void Fill(QImage& image, QRect r, QRgb value) {
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(), r.width(), value);
+  uchar* row = image.bits() + r.top() * image.bytesPerLine();
+  for (int y = r.top(); y <= r.bottom(); ++y, row += image.bytesPerLine()) {
+    std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), value);
   }
 }
 
@@ -30,21 +32,36 @@ QRgb Opaque(panels::Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16)
 
 QColor ToQColor(panels::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QImage ToQImage(const panels::Picture& picture) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  const panels::Colour* source = picture.pixels.data();
-  for (int y = 0; y < picture.height; ++y, source += picture.width) {
-    std::transform(source, source + picture.width, reinterpret_cast<QRgb*>(image.scanLine(y)),
+QImage ToQImage(const panels::Picture& picture, QRect part) {
+  part &= QRect(0, 0, picture.width, picture.height);
+  QImage image(part.size(), QImage::Format_RGB32);
+  for (int y = 0; y < part.height(); ++y) {
+    const panels::Colour* source =
+        picture.pixels.data() + std::size_t(part.top() + y) * picture.width + part.left();
+    std::transform(source, source + part.width(), reinterpret_cast<QRgb*>(image.scanLine(y)),
                    Opaque);
   }
+  return image;
+}
+
+// A transparent image whose untouched pages the system lends as zeros, so a
+// large layer costs memory only where something was drawn.
+QImage TransparentImage(QSize size) {
+  if (size.isEmpty()) return {};
+  const auto bytes_per_line = qsizetype(size.width()) * 4;
+  void* data = std::calloc(std::size_t(size.height()), std::size_t(bytes_per_line));
+  if (!data) return {};
+  QImage image(
+      static_cast<uchar*>(data), size.width(), size.height(), bytes_per_line,
+      QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, data);
+  if (image.isNull()) std::free(data);  // refused: the image never took the memory over
   return image;
 }
 
 QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
   QRegion changed;
   if (image_.size() != size) {
-    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
+    image_ = TransparentImage(size);
     changed = image_.rect();
     drawn_ = 0;
     covered_.clear();

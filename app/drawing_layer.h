@@ -40,7 +40,7 @@ class DrawingLayer {
 // Qt's colour for a panel colour value 0x00BBGGRR.
 QColor ToQColor(panels::Colour c);
 
-// A picture as an image Qt can paint.
-QImage ToQImage(const panels::Picture& picture);
+// The part of a picture inside `part`, as an image Qt can paint.
+QImage ToQImage(const panels::Picture& picture, QRect part);
 
 }  // namespace app

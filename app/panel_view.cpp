@@ -42,7 +42,6 @@ void PanelView::Sync() {
 
   if (model_.GetPicture() != shown_picture_) {
     shown_picture_ = model_.GetPicture();
-    picture_image_ = shown_picture_ ? ToQImage(*shown_picture_) : QImage();
     update();
   }
   const QRegion changed = layer_.Update(model_, LayerSize());
@@ -53,9 +52,11 @@ void PanelView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect area = event->rect();
   p.fillRect(area, ToQColor(panels::Panel::kBackground));
-  if (!picture_image_.isNull()) {
-    const QRect part = area & picture_image_.rect();
-    if (!part.isEmpty()) p.drawImage(part.topLeft(), picture_image_, part);
+  if (shown_picture_) {
+    // Only the part being painted is converted, so a huge picture costs no
+    // copy of its own and a small repaint converts only a few pixels.
+    const QRect part = area & QRect(0, 0, shown_picture_->width, shown_picture_->height);
+    if (!part.isEmpty()) p.drawImage(part.topLeft(), ToQImage(*shown_picture_, part));
   }
   const QRect drawn = area & layer_.Image().rect();
   if (!drawn.isEmpty()) p.drawImage(drawn.topLeft(), layer_.Image(), drawn);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -32,7 +31,6 @@ class PanelView : public QWidget {
 
   panels::Panel model_;
   panels::PictureRef shown_picture_;
-  QImage picture_image_;
   DrawingLayer layer_;
   QPointer<QScreen> limit_screen_;  // the screen limit_ was taken from
   QSize limit_;
