@@ -25,12 +25,14 @@ void Fill(QImage& image, QRect r, QRgb value) {
   }
 }
 
-// An opaque panel colour as a pixel of the layer's premultiplied image.
-QRgb Opaque(panels::Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 }  // namespace
 
-QColor ToQColor(panels::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QRgb ToQRgb(panels::Colour c) {
+  const panels::ColourParts parts = panels::Split(c);
+  return qRgb(parts.red, parts.green, parts.blue);
+}
+
+QColor ToQColor(panels::Colour c) { return QColor::fromRgb(ToQRgb(c)); }
 
 QImage ToQImage(const panels::Picture& picture, QRect part) {
   part &= QRect(0, 0, picture.width, picture.height);
@@ -39,7 +41,7 @@ QImage ToQImage(const panels::Picture& picture, QRect part) {
     const panels::Colour* source =
         picture.pixels.data() + std::size_t(part.top() + y) * picture.width + part.left();
     std::transform(source, source + part.width(), reinterpret_cast<QRgb*>(image.scanLine(y)),
-                   Opaque);
+                   ToQRgb);
   }
   return image;
 }
@@ -106,7 +108,7 @@ QRect DrawingLayer::Paint(const panels::DrawnBox& box) {
   const QRect area = image_.rect();
   const QRect whole = Clipped(box.left, box.top, box.right, box.bottom, area);
   if (whole.isEmpty()) return {};
-  const QRgb colour = Opaque(box.colour);
+  const QRgb colour = ToQRgb(box.colour);
   if (box.style == panels::BoxStyle::kFilled) {
     Fill(image_, whole, colour);
   } else {

@@ -37,7 +37,8 @@ class DrawingLayer {
   bool many_ = false;
 };
 
-// Qt's colour for a panel colour value 0x00BBGGRR.
+// Qt's opaque pixel and colour for a panel colour value 0x00BBGGRR.
+QRgb ToQRgb(panels::Colour c);
 QColor ToQColor(panels::Colour c);
 
 // The part of a picture inside `part`, as an image Qt can paint.

@@ -18,15 +18,13 @@ constexpr panels::Colour kBlue = 0xFF0000;
 
 class DrawingLayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { panels::SetDisplayTwipsPerPixel({15, 15}); }
-
   // A box over the pixels [l, r] x [t, b].
   void Box(int l, int t, int r, int b, panels::Colour c, BoxStyle style = BoxStyle::kFilled) {
     panel.Line(l * 15 + 1, t * 15 + 1, r * 15 + 1, b * 15 + 1, c, style);
   }
   QRgb At(int x, int y) const { return layer.Image().pixel(x, y); }
 
-  Panel panel{0, 0, 100 * 15, 80 * 15};
+  Panel panel{panels::TwipsPerPixel{15, 15}, 0, 0, 100 * 15, 80 * 15};
   DrawingLayer layer;
   const QSize size{100, 80};
 };
@@ -77,10 +75,9 @@ TEST_F(DrawingLayerTest, ClipsBoxesAtTheEdgesAndRedrawsAfterAResize) {
 
 // The widget shows exactly what the panel model says is there.
 TEST(PanelViewTest, ShowsThePanelAsItsModelSeesIt) {
-  panels::SetDisplayTwipsPerPixel({15, 15});
   auto picture = std::make_shared<panels::Picture>(30, 20, panels::Rgb(10, 200, 30));
   picture->At(29, 19) = panels::Rgb(1, 2, 3);
-  Panel model(150, 300, 50 * 15, 40 * 15);
+  Panel model({15, 15}, 150, 300, 50 * 15, 40 * 15);
   model.SetPicture(picture);
   model.Line(16, 16, 10 * 15 + 1, 10 * 15 + 1, kBlue, BoxStyle::kFilled);
   model.Line(-15 * 5 + 1, 25 * 15 + 1, 60 * 15 + 1, 35 * 15 + 1, kRed, BoxStyle::kOutline);

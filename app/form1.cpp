@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/block_search.h"
 #include "app/file_commands.h"
 #include "app/guarded_step.h"
 #include "app/logical_units.h"
@@ -59,13 +58,14 @@ constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture
                                                             "Picture4", "Picture5"};
 
 constexpr std::array<std::string_view, 4> kRunButtons = {"Command1", "Command2", "Command3",
-                                                         "Command4"};  // by matching::RunButton
+                                                         "Command4"};  // by RunButton
 
 constexpr std::array<std::string_view, 4> kSettingFields = {"Text1", "Text2", "Text3", "Text4"};
 
 }  // namespace
 
-Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
+Form1::Form1(Desktop& desktop, panels::TwipsPerPixel factors, QWidget* parent)
+    : QWidget(parent), desktop_(desktop), factors_(factors), image1_(factors) {
   setObjectName("Form1");
   setWindowTitle(ToQString(kForm1Caption));
   setWindowIcon(QIcon(ToQString(kForm1Icon)));
@@ -73,14 +73,14 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desk
   for (const ControlDescription& c : kForm1Controls) Create(c);
   ApplyStacking();
   ApplyFocusOrder();
-  for (std::size_t k = 0; k < kResizedPanels.size(); ++k) {
-    resized_panels_[k] = &Panel(kResizedPanels[k]);
-  }
-  resize(PixelRect(0, 0, kForm1ClientWidth, kForm1ClientHeight).size());
-  run_ = std::make_unique<matching::DisparityRun>(
-      matching::RunPanels{Panel("Picture1").Model(), Panel("Picture2").Model(),
-                          Panel("Picture3").Model(), image1_},
-      static_cast<matching::RunControls&>(*this), WindowBlockSearch);
+  BindControls();
+  resize(PixelRect(0, 0, kForm1ClientWidth, kForm1ClientHeight, factors_).size());
+  // The window searches with the fast form, which gives exactly the plain
+  // FindDisparity's result.
+  run_ = std::make_unique<DisparityRun>(
+      matching::MapPanels{left_view_->Model(), right_view_->Model(), output_view_->Model(),
+                          image1_},
+      static_cast<RunControls&>(*this), factors_, matching::FindDisparityFast);
   ConnectEvents();
 }
 
@@ -97,11 +97,11 @@ void Form1::Create(const ControlDescription& c) {
 }
 
 QWidget* Form1::CreateWidget(const ControlDescription& c, QWidget* container) {
-  QRect rect = PixelRect(c.left, c.top, c.width, c.height);
+  QRect rect = PixelRect(c.left, c.top, c.width, c.height, factors_);
   QWidget* widget = nullptr;
   switch (c.kind) {
     case ControlKind::kPanel: {
-      panels::Panel model(c.left, c.top, c.width, c.height);
+      panels::Panel model(factors_, c.left, c.top, c.width, c.height);
       if (!c.content.empty()) model.SetPicture(BuiltInPicture(c.content));
       model.SetVisible(c.visible);
       auto* view = new PanelView(model, container);
@@ -111,7 +111,7 @@ QWidget* Form1::CreateWidget(const ControlDescription& c, QWidget* container) {
     case ControlKind::kTabStrip: {
       QStringList captions;
       for (const TabDescription& tab : kForm1Tabs) captions << ToQString(tab.caption);
-      tab_strip_ = new TabStrip(captions, Arial(kTabCaptionPoints), container);
+      tab_strip_ = new TabStrip(captions, Arial(kTabCaptionPoints), factors_, container);
       tab_strip_->SetWidth(c.width);
       tab_strip_->SetHeight(c.height);
       return tab_strip_;
@@ -185,24 +185,48 @@ void Form1::ApplyFocusOrder() {
   }
 }
 
+void Form1::BindControls() {
+  const auto required = [this](auto* control, std::string_view name) {
+    if (!control) throw std::logic_error("control missing: " + std::string(name));
+    return control;
+  };
+  left_view_ = &Panel("Picture1");
+  right_view_ = &Panel("Picture2");
+  output_view_ = &Panel("Picture3");
+  for (std::size_t k = 0; k < kResizedPanels.size(); ++k) {
+    resized_panels_[k] = &Panel(kResizedPanels[k]);
+  }
+  for (std::size_t k = 0; k < kRunButtons.size(); ++k) {
+    run_buttons_[k] = required(Find<QPushButton>(kRunButtons[k]), kRunButtons[k]);
+  }
+  save_button_ = required(Find<QPushButton>("Command5"), "Command5");
+  for (std::size_t k = 0; k < kSettingFields.size(); ++k) {
+    setting_fields_[k] = required(Find<QLineEdit>(kSettingFields[k]), kSettingFields[k]);
+  }
+  progress_bar_ = required(Find<QProgressBar>("ProgressBar1"), "ProgressBar1");
+}
+
 void Form1::ConnectEvents() {
-  connect(Find<QPushButton>("Command2"), &QPushButton::clicked, this, [this] {
+  connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     run_->Start();
     SyncPanels();
   });
-  connect(Find<QPushButton>("Command1"), &QPushButton::clicked, this, [this] { run_->Stop(); });
+  connect(run_buttons_[std::size_t(RunButton::kStop)], &QPushButton::clicked, this,
+          [this] { run_->Stop(); });
   connect(tab_strip_, &TabStrip::TabClicked, this, &Form1::SwitchTab);
   const FileCommandContext files{*common_dialog_, image1_, desktop_, this};
-  connect(Find<QPushButton>("Command3"), &QPushButton::clicked, this, [this, files] {
-    BrowsePicture(files, Panel("Picture1").Model());
-    SyncPanels();
-  });
-  connect(Find<QPushButton>("Command4"), &QPushButton::clicked, this, [this, files] {
-    BrowsePicture(files, Panel("Picture2").Model());
-    SyncPanels();
-  });
-  connect(Find<QPushButton>("Command5"), &QPushButton::clicked, this,
-          [this, files] { SaveOutput(files, Panel("Picture3").Model()); });
+  connect(run_buttons_[std::size_t(RunButton::kLeftBrowse)], &QPushButton::clicked, this,
+          [this, files] {
+            BrowsePicture(files, left_view_->Model());
+            SyncPanels();
+          });
+  connect(run_buttons_[std::size_t(RunButton::kRightBrowse)], &QPushButton::clicked, this,
+          [this, files] {
+            BrowsePicture(files, right_view_->Model());
+            SyncPanels();
+          });
+  connect(save_button_, &QPushButton::clicked, this,
+          [this, files] { SaveOutput(files, output_view_->Model()); });
 }
 
 PanelView& Form1::Panel(std::string_view name) const {
@@ -213,9 +237,9 @@ PanelView& Form1::Panel(std::string_view name) const {
 
 QString Form1::StatusText() const { return status_text_->text(); }
 
-float Form1::ScaleWidth() const { return LogicalWidth(width()); }
-float Form1::ScaleHeight() const { return LogicalHeight(height()); }
-float Form1::StatusBarHeight() const { return LogicalHeight(status_bar_->height()); }
+float Form1::ScaleWidth() const { return LogicalLength(width(), factors_.x); }
+float Form1::ScaleHeight() const { return LogicalLength(height(), factors_.y); }
+float Form1::StatusBarHeight() const { return LogicalLength(status_bar_->height(), factors_.y); }
 
 void Form1::resizeEvent(QResizeEvent*) {
   DockStatusBar();
@@ -236,8 +260,8 @@ void Form1::DockStatusBar() {
 void Form1::ApplyResizeRule() {
   GuardedStep([&] { tab_strip_->SetWidth(Whole(ScaleWidth())); });
   GuardedStep([&] { tab_strip_->SetHeight(Whole(ScaleHeight() - StatusBarHeight())); });
-  for (std::string_view name : kResizedPanels) {
-    panels::Panel& p = Panel(name).Model();
+  for (PanelView* view : resized_panels_) {
+    panels::Panel& p = view->Model();
     GuardedStep([&] { p.SetWidth(Whole(ScaleWidth() - 120.0f)); });
     GuardedStep([&] { p.SetHeight(Whole((ScaleHeight() - 600.0f) - StatusBarHeight())); });
     GuardedStep([&] { p.SetTop(500); });
@@ -259,19 +283,18 @@ void Form1::SyncPanels() {
   for (PanelView* view : resized_panels_) view->Sync();
 }
 
-void Form1::SetEnabled(matching::RunButton button, bool enabled) {
-  Find<QPushButton>(kRunButtons[std::size_t(button)])->setEnabled(enabled);
+void Form1::SetEnabled(RunButton button, bool enabled) {
+  run_buttons_[std::size_t(button)]->setEnabled(enabled);
 }
 
 matching::SettingTexts Form1::ReadSettings() {
   matching::SettingTexts texts;
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    texts[k] = Find<QLineEdit>(kSettingFields[k])->text().toStdString();
-  }
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    texts[k] = setting_fields_[k]->text().toStdString();
   return texts;
 }
 
-void Form1::SetProgress(int percent) { Find<QProgressBar>("ProgressBar1")->setValue(percent); }
+void Form1::SetProgress(int percent) { progress_bar_->setValue(percent); }
 
 void Form1::SetStatusText(const std::string& text) {
   status_text_->setText(QString::fromStdString(text));

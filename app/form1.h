@@ -10,6 +10,7 @@
 #include "app/common_dialog.h"
 #include "app/control_table.h"
 #include "app/desktop.h"
+#include "app/disparity_run.h"
 #include "app/panel_view.h"
 #include "app/tab_strip.h"
 #include "matching/matching.h"
@@ -25,12 +26,13 @@ namespace app {
 
 // The main window. Its controls come from the control table; it reacts to
 // the Start, Stop and file buttons, to size changes (the resize rule) and to
-// tab clicks (tab switching), and to nothing else.
-class Form1 : public QWidget, private matching::RunControls {
+// tab clicks (tab switching), and to nothing else. Logical units become
+// pixels by the display's factors, read once when the program starts.
+class Form1 : public QWidget, private RunControls {
   Q_OBJECT
 
  public:
-  explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
+  Form1(Desktop& desktop, panels::TwipsPerPixel factors, QWidget* parent = nullptr);
   ~Form1() override;
 
   // A control by its name, as the control table calls it.
@@ -43,7 +45,8 @@ class Form1 : public QWidget, private matching::RunControls {
   TabStrip& Tabs() const { return *tab_strip_; }
   QString StatusText() const;
   const panels::MeasuringImage& MeasuringImage() const { return image1_; }
-  const matching::DisparityRun& Run() const { return *run_; }
+  const DisparityRun& Run() const { return *run_; }
+  panels::TwipsPerPixel Factors() const { return factors_; }
 
   // Client area in logical units, and the status bar's height.
   float ScaleWidth() const;
@@ -59,6 +62,7 @@ class Form1 : public QWidget, private matching::RunControls {
   QWidget* CreateWidget(const ControlDescription& c, QWidget* container);
   void ApplyStacking();
   void ApplyFocusOrder();
+  void BindControls();
   void ConnectEvents();
 
   void DockStatusBar();
@@ -66,8 +70,8 @@ class Form1 : public QWidget, private matching::RunControls {
   void SwitchTab();
   void SyncPanels();
 
-  // matching::RunControls
-  void SetEnabled(matching::RunButton button, bool enabled) override;
+  // RunControls
+  void SetEnabled(RunButton button, bool enabled) override;
   matching::SettingTexts ReadSettings() override;
   void SetProgress(int percent) override;
   void SetStatusText(const std::string& text) override;
@@ -76,14 +80,23 @@ class Form1 : public QWidget, private matching::RunControls {
   void ReportProblem(const std::string& message) override;
 
   Desktop& desktop_;
+  const panels::TwipsPerPixel factors_;
   std::map<std::string, QWidget*, std::less<>> controls_;
+  // The controls the window drives, found by name once after creation.
+  PanelView* left_view_ = nullptr;              // Picture1
+  PanelView* right_view_ = nullptr;             // Picture2
+  PanelView* output_view_ = nullptr;            // Picture3
   std::array<PanelView*, 5> resized_panels_{};  // Picture1 to Picture5
+  std::array<QPushButton*, 4> run_buttons_{};   // Command1 to Command4, by RunButton
+  QPushButton* save_button_ = nullptr;          // Command5
+  std::array<QLineEdit*, 4> setting_fields_{};  // Text1 to Text4
+  QProgressBar* progress_bar_ = nullptr;        // ProgressBar1
   TabStrip* tab_strip_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
   QLabel* status_text_ = nullptr;
   panels::MeasuringImage image1_;
   std::unique_ptr<CommonDialog> common_dialog_;
-  std::unique_ptr<matching::DisparityRun> run_;
+  std::unique_ptr<DisparityRun> run_;
 };
 
 }  // namespace app

@@ -32,8 +32,7 @@ inline void AtYield(int yields, std::function<void()> action) {
 class Form1Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    panels::SetDisplayTwipsPerPixel({15, 15});
-    form = std::make_unique<Form1>(desktop);
+    form = std::make_unique<Form1>(desktop, panels::TwipsPerPixel{15, 15});
     form->show();
     QCoreApplication::processEvents();
   }

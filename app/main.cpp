@@ -9,11 +9,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stereo Disparity Mapper");
   QApplication::setApplicationVersion("1.0.0");
+  // The display's factors are read once; the window hands them to everything it makes.
+  panels::TwipsPerPixel factors;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    panels::SetDisplayDpi(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
+    factors = panels::TwipsFromDpi(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
   }
   app::QtDesktop desktop;
-  app::Form1 form(desktop);
+  app::Form1 form(desktop, factors);
   form.show();
   return QApplication::exec();
 }

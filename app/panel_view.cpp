@@ -36,7 +36,8 @@ QSize PanelView::LayerSize() {
 }
 
 void PanelView::Sync() {
-  const QRect rect = PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height());
+  const QRect rect =
+      PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height(), model_.Scale());
   if (geometry() != rect) setGeometry(rect);
   if (isHidden() == model_.Visible()) setVisible(model_.Visible());
 

@@ -9,8 +9,9 @@
 
 namespace app {
 
-TabStrip::TabStrip(const QStringList& captions, const QFont& caption_font, QWidget* parent)
-    : QWidget(parent), tabs_(new QTabBar(this)) {
+TabStrip::TabStrip(const QStringList& captions, const QFont& caption_font,
+                   panels::TwipsPerPixel factors, QWidget* parent)
+    : QWidget(parent), tabs_(new QTabBar(this)), factors_(factors) {
   tabs_->setFont(caption_font);
   tabs_->setExpanding(false);
   tabs_->setDrawBase(false);
@@ -39,7 +40,7 @@ void TabStrip::SetHeight(std::int32_t height) {
 
 int TabStrip::SelectedIndex() const { return tabs_->currentIndex() + 1; }
 
-void TabStrip::Place() { setGeometry(PixelRect(0, 0, width_, height_)); }
+void TabStrip::Place() { setGeometry(PixelRect(0, 0, width_, height_, factors_)); }
 
 void TabStrip::resizeEvent(QResizeEvent*) {
   tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());

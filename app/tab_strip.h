@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "panels/panels.h"
+
 class QTabBar;
 
 namespace app {
@@ -14,7 +16,8 @@ class TabStrip : public QWidget {
   Q_OBJECT
 
  public:
-  TabStrip(const QStringList& captions, const QFont& caption_font, QWidget* parent);
+  TabStrip(const QStringList& captions, const QFont& caption_font, panels::TwipsPerPixel factors,
+           QWidget* parent);
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
@@ -38,6 +41,7 @@ class TabStrip : public QWidget {
   void Place();
 
   QTabBar* tabs_;
+  panels::TwipsPerPixel factors_;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
 };

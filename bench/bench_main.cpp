@@ -31,33 +31,33 @@ struct Grid {
   std::int64_t pairs() const { return blocks * pairs_per_block; }
 };
 
+constexpr panels::TwipsPerPixel kFactors{15, 15};
+
 Grid GridFor(const StereoPair& pair) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  Grid g{PanelShowing(pair.left), PanelShowing(pair.right), {}, 0, 0};
+  const panels::TwipsPerPixel f = kFactors;
+  Grid g{PanelShowing(pair.left, f), PanelShowing(pair.right, f), {}, 0, 0};
   // A run sizes both panels to the left picture.
   g.right.SetWidth(g.left.Width());
   g.right.SetHeight(g.left.Height());
   g.p = matching::ConvertSettings({"12", "12", "18", "1"}, f).parameters;
-  const std::int64_t rows = (g.left.ScaleHeight() - 1) / g.p.bh + 1;
-  const std::int64_t cols = (g.left.ScaleWidth() - 1) / g.p.bw + 1;
-  g.blocks = rows * cols;
-  g.pairs_per_block = (2 * std::int64_t{g.p.rx} / f.x + 1) * (2 * std::int64_t{g.p.ry} / f.y + 1) *
-                      ((g.p.bw - 1) / f.x + 1) * ((g.p.bh - 1) / f.y + 1);
+  g.blocks = matching::GridBlockCount(g.left.ScaleWidth(), g.left.ScaleHeight(), g.p);
+  g.pairs_per_block = matching::CandidatesAlong(g.p.rx, f.x) *
+                      matching::CandidatesAlong(g.p.ry, f.y) * matching::SamplesAlong(g.p.bw, f.x) *
+                      matching::SamplesAlong(g.p.bh, f.y);
   return g;
 }
 
-// The plain search over whole rows of blocks starting at row `first`.
+// A search over whole rows of blocks starting at row `first`.
 std::vector<BlockResult> Rows(const Grid& g, std::int64_t first, std::int64_t count,
-                              const matching::MatchSearch& search) {
+                              const matching::BlockSearch& search) {
+  const matching::GridAxis rows{g.left.ScaleHeight(), g.p.bh};
+  const matching::GridAxis cols{g.left.ScaleWidth(), g.p.bw};
   std::vector<BlockResult> out;
-  for (std::int64_t r = first; r < first + count; ++r) {
-    const std::int32_t y = static_cast<std::int32_t>(1 + r * g.p.bh);
-    if (y > g.left.ScaleHeight()) break;
-    for (std::int32_t x = 1; x <= g.left.ScaleWidth(); x += g.p.bw) {
-      bool accepted = false;
-      const std::int32_t d =
-          search(g.left, g.right, x, y, g.p.bw, g.p.bh, g.p.rx, g.p.ry, &accepted);
-      out.push_back({x, y, d, accepted});
+  for (std::int64_t r = first; r < std::min(first + count, rows.Count()); ++r) {
+    for (std::int64_t c = 0; c < cols.Count(); ++c) {
+      const matching::BlockPosition at{cols.At(c), rows.At(r)};
+      const matching::Match match = search(g.left, g.right, at, {g.p, kFactors});
+      out.push_back({at.x, at.y, match.disparity, match.accepted});
     }
   }
   return out;
@@ -83,7 +83,7 @@ void Measure(const StereoPair& pair, double seconds_per_sqrt) {
               static_cast<long long>(g.blocks), g.pairs() / 1e6);
 
   // The plain search: the whole grid when affordable, else a band across the middle.
-  const std::int64_t grid_rows = (g.left.ScaleHeight() - 1) / g.p.bh + 1;
+  const std::int64_t grid_rows = matching::GridAxis{g.left.ScaleHeight(), g.p.bh}.Count();
   const bool whole = g.pairs() <= kFullLiteralPairs;
   const std::int64_t first = whole ? 0 : grid_rows / 2;
   const std::int64_t count = whole ? grid_rows : kBandRows;
@@ -97,7 +97,8 @@ void Measure(const StereoPair& pair, double seconds_per_sqrt) {
 
   const auto fast = [&](int threads) {
     return MedianSeconds(7, [&] {
-      matching::ComputeDisparityGrid(g.left, g.right, g.p, threads, matching::FindDisparityFast);
+      matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
+                                     matching::FindDisparityFast);
     });
   };
   const double one = fast(1);
@@ -133,7 +134,6 @@ void Measure(const StereoPair& pair, double seconds_per_sqrt) {
 int main() {
   try {
     const bench::WindowPlatform platform;
-    panels::SetDisplayTwipsPerPixel({15, 15});
     const matching::VectorUnit unit = matching::CurrentVectorUnit();
     const double per_sqrt = bench::SecondsPerSqrt(unit);
     std::printf("vector unit %s, %u hardware threads; one double square root per %.3f ns (%s)\n",

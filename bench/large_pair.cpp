@@ -31,27 +31,21 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double Mb(long long bytes) { return bytes / (1024.0 * 1024.0); }
 
-// A run with no window: it only notes the resident size now and then.
-class HeadlessControls : public matching::RunControls {
+constexpr panels::TwipsPerPixel kFactors{15, 15};
+
+// The walk with no window: it only notes the resident size now and then.
+class HeadlessObserver : public matching::WalkObserver {
  public:
-  explicit HeadlessControls(matching::SettingTexts settings) : settings_(std::move(settings)) {}
-  void SetEnabled(matching::RunButton, bool) override {}
-  matching::SettingTexts ReadSettings() override { return settings_; }
-  void SetProgress(int) override {}
-  void SetStatusText(const std::string&) override {}
-  void Yield() override {
+  void BlockStarting(int) override {}
+  bool BlockDone(const matching::BlockResult&) override {
     if (blocks_++ % 1024 == 0) last_rss_ = StatusBytes("VmRSS");
     if (blocks_ == 1) first_rss_ = last_rss_;
+    return true;
   }
-  void Beep() override {}
-  void ReportProblem(const std::string& message) override { throw std::runtime_error(message); }
 
   long long blocks_ = 0;
   long long first_rss_ = 0;
   long long last_rss_ = 0;
-
- private:
-  matching::SettingTexts settings_;
 };
 
 void Report(const char* what, double seconds, long long base, long long pictures) {
@@ -64,23 +58,22 @@ void Report(const char* what, double seconds, long long base, long long pictures
 
 void HeadlessRun(const StereoPair& pair, const matching::SettingTexts& settings,
                  long long pictures) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  panels::Panel left, right, output;
+  const matching::SettingsConversion converted = matching::ConvertSettings(settings, kFactors);
+  if (!converted.ok()) throw std::runtime_error(converted.refusal);
+  panels::Panel left(kFactors), right(kFactors);
+  panels::Panel output(kFactors, 0, 0, pair.left->width * kFactors.x,
+                       pair.left->height * kFactors.y);
   left.SetPicture(pair.left);
   right.SetPicture(pair.right);
-  output.SetWidth(pair.left->width * f.x);
-  output.SetHeight(pair.left->height * f.y);
-  panels::MeasuringImage measure;
-  HeadlessControls controls(settings);
-  matching::DisparityRun run(
-      {left, right, output, measure}, controls,
-      [](const panels::Panel& l, const panels::Panel& r, std::int32_t x, std::int32_t y,
-         std::int32_t bw, std::int32_t bh, std::int32_t rx,
-         std::int32_t ry) { return matching::FindDisparityFast(l, r, x, y, bw, bh, rx, ry); });
+  panels::MeasuringImage measure(kFactors);
+  HeadlessObserver controls;
   const long long base = StatusBytes("VmRSS");
   ResetPeak();
   const auto start = std::chrono::steady_clock::now();
-  run.Start();
+  const matching::MapPanels panels{left, right, output, measure};
+  matching::PrepareMap(panels);
+  matching::WalkMap(panels, {converted.parameters, kFactors}, matching::FindDisparityFast,
+                    controls);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Report("headless run, fast search", seconds, base, pictures);
@@ -101,7 +94,6 @@ int main(int argc, char** argv) {
     const int height = argc >= 3 ? std::stoi(argv[2]) : 6000;
     matching::SettingTexts settings = {"12", "12", "18", "1"};
     if (argc == 7) settings = {argv[3], argv[4], argv[5], argv[6]};
-    panels::SetDisplayTwipsPerPixel({15, 15});
     const bench::StereoPair pair = bench::SyntheticPair(width, height);
     const long long pictures = 2LL * width * height * sizeof(panels::Colour);
     std::printf("%d x %d pair, settings %s %s %s %s: the two pictures hold %.1f MB\n", width,

@@ -17,8 +17,10 @@ cv::Mat Grey(const panels::Picture& picture) {
   cv::Mat bgr(picture.height, picture.width, CV_8UC3);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      const panels::Colour c = picture.At(x, y);
-      bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+      const panels::ColourParts c = panels::Split(picture.At(x, y));
+      bgr.at<cv::Vec3b>(y, x) =
+          cv::Vec3b(static_cast<std::uint8_t>(c.blue), static_cast<std::uint8_t>(c.green),
+                    static_cast<std::uint8_t>(c.red));
     }
   }
   cv::Mat grey;

@@ -62,18 +62,18 @@ StereoPair SyntheticPair(int width, int height) {
     const int shift = 2 + 12 * y / height;
     for (int x = 0; x < width; ++x) {
       const panels::Colour c = left->At(std::min(x + shift, width - 1), y);
-      right->At(x, y) = panels::Rgb(std::clamp((c & 0xFF) + noise(rng), 0, 255),
-                                    std::clamp((c >> 8 & 0xFF) + noise(rng), 0, 255),
-                                    std::clamp((c >> 16 & 0xFF) + noise(rng), 0, 255));
+      const panels::ColourParts parts = panels::Split(c);
+      right->At(x, y) = panels::Rgb(std::clamp(parts.red + noise(rng), 0, 255),
+                                    std::clamp(parts.green + noise(rng), 0, 255),
+                                    std::clamp(parts.blue + noise(rng), 0, 255));
     }
   }
   return {"synthetic " + std::to_string(width) + " x " + std::to_string(height) + " pair", left,
           right};
 }
 
-panels::Panel PanelShowing(const panels::PictureRef& picture) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  panels::Panel panel(0, 0, picture->width * f.x, picture->height * f.y);
+panels::Panel PanelShowing(const panels::PictureRef& picture, panels::TwipsPerPixel f) {
+  panels::Panel panel(f, 0, 0, picture->width * f.x, picture->height * f.y);
   panel.SetPicture(picture);
   return panel;
 }

@@ -18,7 +18,7 @@ StereoPair BuiltInPair();
 // 14 pixels, more towards the bottom, with a little sensor noise.
 StereoPair SyntheticPair(int width, int height);
 
-// Panels at the current display factors showing the pair, as a run sizes them.
-panels::Panel PanelShowing(const panels::PictureRef& picture);
+// A panel at the factors showing the picture at its natural size, as a run sizes it.
+panels::Panel PanelShowing(const panels::PictureRef& picture, panels::TwipsPerPixel factors);
 
 }  // namespace bench

@@ -31,7 +31,7 @@ bool HaveWindow() { return true; }
 
 double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings) {
   app::QtDesktop desktop;
-  app::Form1 form(desktop);
+  app::Form1 form(desktop, panels::TwipsPerPixel{15, 15});
   form.show();
   QApplication::processEvents();
   for (const char* field : {"Text1", "Text2", "Text3", "Text4"}) {

@@ -5,57 +5,53 @@
 
 namespace cli {
 
-const matching::MatchSearch kBlockSearch = matching::FindDisparityFast;
-
-std::int64_t GridBlockCount(std::int64_t width, std::int64_t height,
-                            const matching::BlockParameters& p) {
-  if (width < 1 || height < 1) return 0;
-  return ((height - 1) / p.bh + 1) * ((width - 1) / p.bw + 1);
-}
+const matching::BlockSearch kBlockSearch = matching::FindDisparityFast;
 
 DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::PictureRef& right,
-                                 const matching::BlockParameters& p, int threads,
-                                 const matching::MatchSearch& search) {
-  panels::MeasuringImage measure;
-  measure.SetPicture(left);
-  const std::int32_t width = measure.Width();
-  const std::int32_t height = measure.Height();
-  panels::Panel left_panel(0, 0, width, height);
-  panels::Panel right_panel(0, 0, width, height);
-  panels::Panel output(0, 0, width, height);
+                                 const matching::SearchSettings& settings, int threads,
+                                 const matching::BlockSearch& search) {
+  const panels::TwipsPerPixel f = settings.factors;
+  panels::Panel left_panel(f);
+  panels::Panel right_panel(f);
+  panels::MeasuringImage measure(f);
   left_panel.SetPicture(left);
   right_panel.SetPicture(right);
+  measure.SetPicture(left);
+  panels::Panel output(f, 0, 0, measure.Width(), measure.Height());
+  matching::PrepareMap({left_panel, right_panel, output, measure});
 
   DisparityMap result;
-  result.blocks = matching::ComputeDisparityGrid(left_panel, right_panel, p, threads, search);
+  result.blocks =
+      matching::ComputeDisparityGrid(left_panel, right_panel, settings, threads, search);
   for (const matching::BlockResult& b : result.blocks) {
-    matching::PaintBlock(output, b.x, b.y, p.bw, p.bh, matching::BlockColour(b.disparity, p.rx));
+    matching::PaintBlock(output, {b.x, b.y}, settings.block,
+                         matching::BlockColour(b.disparity, settings.block.rx));
   }
   result.map = output.Image();
-  result.pixels =
-      PixelDisparities(result.blocks, p, left->width, left->height, panels::DisplayTwipsPerPixel());
+  result.pixels = PixelDisparities(result.blocks, settings, left->width, left->height);
   return result;
 }
 
 DisparityField PixelDisparities(const std::vector<matching::BlockResult>& blocks,
-                                const matching::BlockParameters& p, int width, int height,
-                                panels::TwipsPerPixel factors) {
+                                const matching::SearchSettings& settings, int width, int height) {
   constexpr float kNoMatch = std::numeric_limits<float>::infinity();
+  const panels::TwipsPerPixel f = settings.factors;
+  const matching::BlockParameters& p = settings.block;
   DisparityField field{width, height, std::vector<float>(std::size_t(width) * height, kNoMatch)};
-  // The pixel that holds a logical unit, as the panels map them.
+  // The pixel that holds a logical unit, held just outside the field.
   const auto pixel = [](std::int64_t unit, int factor, int size) {
-    const std::int64_t p = unit >= 0 ? unit / factor : (unit - factor + 1) / factor;
-    return static_cast<int>(std::clamp<std::int64_t>(p, -1, size));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(panels::PixelOf(static_cast<double>(unit), factor), -1, size));
   };
   for (const matching::BlockResult& b : blocks) {
     // -d computed in 64 bits: no wrap, and a zero offset stays +0.
     const float value =
-        b.accepted ? static_cast<float>(static_cast<double>(-std::int64_t{b.disparity}) / factors.x)
+        b.accepted ? static_cast<float>(static_cast<double>(-std::int64_t{b.disparity}) / f.x)
                    : kNoMatch;
-    const int left = std::max(pixel(b.x, factors.x, width), 0);
-    const int right = std::min(pixel(std::int64_t{b.x} + p.bw, factors.x, width), width - 1);
-    const int top = std::max(pixel(b.y, factors.y, height), 0);
-    const int bottom = std::min(pixel(std::int64_t{b.y} + p.bh, factors.y, height), height - 1);
+    const int left = std::max(pixel(b.x, f.x, width), 0);
+    const int right = std::min(pixel(std::int64_t{b.x} + p.bw, f.x, width), width - 1);
+    const int top = std::max(pixel(b.y, f.y, height), 0);
+    const int bottom = std::min(pixel(std::int64_t{b.y} + p.bh, f.y, height), height - 1);
     if (left > right) continue;
     for (int y = top; y <= bottom; ++y) {
       std::fill(field.values.begin() + std::ptrdiff_t(y) * width + left,

@@ -34,16 +34,16 @@ PictureRef Shifted(const PictureRef& picture, int width, int shift) {
   return shifted;
 }
 
-// Answers nothing of the window and remembers every block the run searched.
-struct SilentControls : matching::RunControls {
-  matching::SettingTexts settings;
-  void SetEnabled(matching::RunButton, bool) override {}
-  matching::SettingTexts ReadSettings() override { return settings; }
-  void SetProgress(int) override {}
-  void SetStatusText(const std::string&) override {}
-  void Yield() override {}
-  void Beep() override {}
-  void ReportProblem(const std::string& m) override { ADD_FAILURE() << m; }
+constexpr panels::TwipsPerPixel kScale{15, 15};
+
+// Remembers every block the walk searched, as the window's run sees them.
+struct BlockRecorder : matching::WalkObserver {
+  std::vector<BlockResult> blocks;
+  void BlockStarting(int) override {}
+  bool BlockDone(const BlockResult& block) override {
+    blocks.push_back(block);
+    return true;
+  }
 };
 
 TEST(PixelDisparities, TheLaterBlockOwnsTheSharedEdge) {
@@ -54,7 +54,7 @@ TEST(PixelDisparities, TheLaterBlockOwnsTheSharedEdge) {
       {1, 1, -10, true}, {21, 1, 30, true},   {41, 1, -41, false},
       {1, 21, 0, true},  {21, 21, -20, true}, {41, 21, -5, true},
   };
-  const DisparityField field = PixelDisparities(blocks, p, 5, 3, {10, 10});
+  const DisparityField field = PixelDisparities(blocks, {p, {10, 10}}, 5, 3);
   const std::vector<float> expected = {
       1, 1, -3, -3, kInf,  // the third block found no match
       1, 1, -3, -3, kInf,  //
@@ -71,36 +71,29 @@ TEST(PixelDisparities, FollowsThePaintingForBlocksOfPartPixels) {
   // and 1, the one at 21 pixels 1 to 2, the one at 41 pixels 2 to 4.
   const BlockParameters p{20, 300, 15, 0};
   const std::vector<BlockResult> blocks = {{1, 1, 15, true}, {21, 1, 0, true}, {41, 1, -15, true}};
-  const DisparityField field = PixelDisparities(blocks, p, 4, 1, {15, 15});
+  const DisparityField field = PixelDisparities(blocks, {p, kScale}, 4, 1);
   EXPECT_EQ(field.values, (std::vector<float>{-1, 0, 1, 1}));
 }
 
 class ComputeDisparityMapTest : public ::testing::Test {
  protected:
-  void SetUp() override { panels::SetDisplayTwipsPerPixel({15, 15}); }
-
-  // The window's run over the same pair: the blocks it searched, with the
+  // The window's walk over the same pair: the blocks it searched, with the
   // answers, and the output panel it painted, of the left picture's size.
   void RunAsTheWindowDoes(const PictureRef& left, const PictureRef& right,
-                          const matching::SettingTexts& settings) {
-    Panel left_panel(0, 0, 100, 100);
-    Panel right_panel(0, 0, 100, 100);
+                          const matching::SettingTexts& texts) {
+    const matching::SettingsConversion settings = matching::ConvertSettings(texts, kScale);
+    ASSERT_TRUE(settings.ok()) << settings.refusal;
+    Panel left_panel(kScale, 0, 0, 100, 100);
+    Panel right_panel(kScale, 0, 0, 100, 100);
     left_panel.SetPicture(left);
     right_panel.SetPicture(right);
-    window_map = Panel(0, 0, left->width * 15, left->height * 15);
-    panels::MeasuringImage measure;
-    SilentControls controls;
-    controls.settings = settings;
-    matching::DisparityRun run(
-        {left_panel, right_panel, window_map, measure}, controls,
-        [this](const Panel& l, const Panel& r, std::int32_t x, std::int32_t y, std::int32_t bw,
-               std::int32_t bh, std::int32_t rx, std::int32_t ry) {
-          bool accepted = false;
-          const std::int32_t d = matching::FindDisparity(l, r, x, y, bw, bh, rx, ry, &accepted);
-          window_blocks.push_back({x, y, d, accepted});
-          return d;
-        });
-    run.Start();
+    window_map = Panel(kScale, 0, 0, left->width * 15, left->height * 15);
+    panels::MeasuringImage measure(kScale);
+    const matching::MapPanels panels{left_panel, right_panel, window_map, measure};
+    matching::PrepareMap(panels);
+    BlockRecorder recorder;
+    matching::WalkMap(panels, {settings.parameters, kScale}, matching::FindDisparity, recorder);
+    window_blocks = recorder.blocks;
   }
 
   void ExpectTheWindowsRun(const DisparityMap& map) {
@@ -125,8 +118,8 @@ TEST_F(ComputeDisparityMapTest, GivesTheWindowsBlocksAndMap) {
   const PictureRef left = Texture(37, 23, 1);
   const PictureRef right = Shifted(left, 37, 2);
   RunAsTheWindowDoes(left, right, {"5", "4", "3", "1"});
-  const BlockParameters p{75, 60, 45, 15};
-  const DisparityMap map = ComputeDisparityMap(left, right, p, 2, matching::FindDisparity);
+  const DisparityMap map =
+      ComputeDisparityMap(left, right, {{75, 60, 45, 15}, kScale}, 2, matching::FindDisparity);
   ExpectTheWindowsRun(map);
   EXPECT_EQ(map.blocks.size(), 8u * 6u);
   EXPECT_EQ(map.blocks[1].disparity, -30);  // two pixels to the left
@@ -141,14 +134,8 @@ TEST_F(ComputeDisparityMapTest, CropsOrPadsTheRightPictureToTheLeftOnesSize) {
     window_blocks.clear();
     RunAsTheWindowDoes(left, right, {"6", "5", "2", "1"});
     ExpectTheWindowsRun(
-        ComputeDisparityMap(left, right, {90, 75, 30, 15}, 3, matching::FindDisparity));
+        ComputeDisparityMap(left, right, {{90, 75, 30, 15}, kScale}, 3, matching::FindDisparity));
   }
-}
-
-TEST(GridBlockCount, CountsRowsAndColumnsFromOne) {
-  EXPECT_EQ(GridBlockCount(6165, 4845, {180, 180, 270, 15}), 27 * 35);
-  EXPECT_EQ(GridBlockCount(180, 181, {180, 180, 270, 15}), 2);
-  EXPECT_EQ(GridBlockCount(0, 100, {1, 1, 1, 1}), 0);
 }
 
 }  // namespace

@@ -147,11 +147,10 @@ TEST_F(DisparityMapTest, TheBlocksAndThePfmHoldTheRunsValues) {
   ASSERT_EQ(RunPair("-q --pfm " + Path("m.pfm") + " --blocks " + Path("m.csv")).status, 0);
 
   // The same run in-process, as the window's grid computes it.
-  panels::SetDisplayTwipsPerPixel({15, 15});
   const auto left = panels::LoadPicture(Path("left.png")).picture;
   const auto right = panels::LoadPicture(Path("right.png")).picture;
   const DisparityMap run =
-      ComputeDisparityMap(left, right, {60, 45, 45, 15}, 1, matching::FindDisparity);
+      ComputeDisparityMap(left, right, {{60, 45, 45, 15}, {15, 15}}, 1, matching::FindDisparity);
   std::ostringstream csv;
   csv << "x,y,disparity\n";
   for (const matching::BlockResult& b : run.blocks)

@@ -49,8 +49,6 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
     err << "disparity-map: " << message << '\n';
     return status;
   };
-  panels::SetDisplayTwipsPerPixel({o.units_per_pixel, o.units_per_pixel});
-
   // Checked before the run, which may take long, and for the map too, whose
   // writer would replace a device with a file.
   for (const std::string* path : {&o.output, &o.pfm, &o.blocks}) {
@@ -75,9 +73,10 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
     }
   }
 
-  const std::int64_t blocks =
-      GridBlockCount(std::int64_t{left.picture->width} * o.units_per_pixel,
-                     std::int64_t{left.picture->height} * o.units_per_pixel, o.parameters);
+  const matching::SearchSettings settings{o.parameters, {o.units_per_pixel, o.units_per_pixel}};
+  const std::int64_t blocks = matching::GridBlockCount(
+      std::int64_t{left.picture->width} * o.units_per_pixel,
+      std::int64_t{left.picture->height} * o.units_per_pixel, o.parameters);
   if (blocks > kMaxBlocks) {
     return fail(kUsageError, "these settings cut " + o.left + " into " + std::to_string(blocks) +
                                  " blocks, more than the " + std::to_string(kMaxBlocks) +
@@ -88,12 +87,11 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
   try {
     if (err_is_terminal && !o.quiet) {
       ProgressBar bar(err, blocks);
-      result = ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads,
+      result = ComputeDisparityMap(left.picture, right.picture, settings, o.threads,
                                    WithProgress(kBlockSearch, bar));
       bar.Finish();
     } else {
-      result =
-          ComputeDisparityMap(left.picture, right.picture, o.parameters, o.threads, kBlockSearch);
+      result = ComputeDisparityMap(left.picture, right.picture, settings, o.threads);
     }
   } catch (const std::exception& e) {
     return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");

@@ -29,13 +29,13 @@ void ProgressBar::Draw(int percent) {
        << "% of " << total_ << " blocks" << std::flush;
 }
 
-matching::MatchSearch WithProgress(matching::MatchSearch search, ProgressBar& bar) {
-  return [search = std::move(search), &bar](
-             const panels::Panel& left, const panels::Panel& right, std::int32_t x, std::int32_t y,
-             std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry, bool* accepted) {
-    const std::int32_t d = search(left, right, x, y, bw, bh, rx, ry, accepted);
+matching::BlockSearch WithProgress(matching::BlockSearch search, ProgressBar& bar) {
+  return [search = std::move(search), &bar](const panels::Panel& left, const panels::Panel& right,
+                                            matching::BlockPosition at,
+                                            const matching::SearchSettings& settings) {
+    const matching::Match match = search(left, right, at, settings);
     bar.BlockDone();
-    return d;
+    return match;
   };
 }
 

@@ -29,6 +29,6 @@ class ProgressBar {
 };
 
 // The search, reporting every finished block to the bar.
-matching::MatchSearch WithProgress(matching::MatchSearch search, ProgressBar& bar);
+matching::BlockSearch WithProgress(matching::BlockSearch search, ProgressBar& bar);
 
 }  // namespace cli

@@ -18,26 +18,27 @@ std::int32_t Clamp32(std::int64_t v) {
 using panels::Colour;
 
 void SplitRGB(Colour c, std::int16_t& red, std::int16_t& green, std::int16_t& blue) {
-  // C++ integer division truncates toward zero and the remainder takes the
-  // sign of the dividend, which is exactly what is wanted here.
-  red = static_cast<std::int16_t>(c % 256);
-  const std::int32_t q = c / 256;
-  green = static_cast<std::int16_t>(q % 256);
-  blue = static_cast<std::int16_t>((q / 256) % 256);
+  const panels::ColourParts parts = panels::Split(c);
+  red = parts.red;
+  green = parts.green;
+  blue = parts.blue;
 }
 
-double BlockDifference(const panels::Panel& left, const panels::Panel& right, std::int32_t x,
-                       std::int32_t y, std::int32_t x2, std::int32_t y2, std::int32_t bw,
-                       std::int32_t bh) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
+double BlockDifference(const panels::Panel& left, const panels::Panel& right, BlockPosition block,
+                       BlockPosition candidate, const SearchSettings& settings) {
+  const panels::TwipsPerPixel f = settings.factors;
+  const std::int32_t bw = settings.block.bw;
+  const std::int32_t bh = settings.block.bh;
   double sum = 0;
   double count = 0;
   // Coordinates are summed in 64 bits so that nothing wraps; each sample point
   // is then handed over in the panels' single-precision coordinate type.
   for (std::int64_t r = 0; r <= std::int64_t{bh} - 1; r += f.y) {
     for (std::int64_t s = 0; s <= std::int64_t{bw} - 1; s += f.x) {
-      const Colour cl = left.Point(static_cast<float>(x + s), static_cast<float>(y + r));
-      const Colour cr = right.Point(static_cast<float>(x2 + s), static_cast<float>(y2 + r));
+      const Colour cl =
+          left.Point(static_cast<float>(block.x + s), static_cast<float>(block.y + r));
+      const Colour cr =
+          right.Point(static_cast<float>(candidate.x + s), static_cast<float>(candidate.y + r));
       std::int16_t lr, lg, lb, rr, rg, rb;
       SplitRGB(cl, lr, lg, lb);
       SplitRGB(cr, rr, rg, rb);
@@ -49,29 +50,30 @@ double BlockDifference(const panels::Panel& left, const panels::Panel& right, st
     }
   }
   if (count == 0) throw std::invalid_argument("a block must be at least one unit wide and high");
-  return sum / count / 442 * 100;
+  return ScoreOf(sum, count);
 }
 
-std::int32_t FindDisparity(const panels::Panel& left, const panels::Panel& right, std::int32_t x,
-                           std::int32_t y, std::int32_t bw, std::int32_t bh, std::int32_t rx,
-                           std::int32_t ry, bool* accepted) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  const double threshold = 3.0 * f.y;
+Match FindDisparity(const panels::Panel& left, const panels::Panel& right, BlockPosition block,
+                    const SearchSettings& settings) {
+  const panels::TwipsPerPixel f = settings.factors;
+  const BlockParameters& p = settings.block;
+  const double threshold = AcceptanceThreshold(f);
   double best_score = threshold;
   std::int64_t best_position = 0;
-  for (std::int64_t j = -std::int64_t{ry}; j <= ry; j += f.y) {
-    for (std::int64_t i = std::int64_t{x} - rx; i <= std::int64_t{x} + rx; i += f.x) {
+  for (std::int64_t j = -std::int64_t{p.ry}; j <= p.ry; j += f.y) {
+    for (std::int64_t i = std::int64_t{block.x} - p.rx; i <= std::int64_t{block.x} + p.rx;
+         i += f.x) {
       // A candidate beyond the 32-bit range has every sample outside the
       // right panel, and so has the nearest representable position.
-      const double score = BlockDifference(left, right, x, y, Clamp32(i), Clamp32(y + j), bw, bh);
+      const double score =
+          BlockDifference(left, right, block, {Clamp32(i), Clamp32(block.y + j)}, settings);
       if (score < best_score) {
         best_score = score;
         best_position = i;
       }
     }
   }
-  if (accepted) *accepted = best_score < threshold;
-  return static_cast<std::int32_t>(best_position - x);
+  return {static_cast<std::int32_t>(best_position - block.x), best_score < threshold};
 }
 
 }  // namespace matching

@@ -16,8 +16,15 @@ using panels::Rgb;
 
 constexpr Colour kWhite = Rgb(255, 255, 255);
 
+constexpr panels::TwipsPerPixel kScale{15, 15};
+
+SearchSettings Settings(std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry,
+                        panels::TwipsPerPixel f = kScale) {
+  return {{bw, bh, rx, ry}, f};
+}
+
 Panel PanelOf(Picture picture) {
-  Panel panel(0, 0, picture.width * 15, picture.height * 15);
+  Panel panel(kScale, 0, 0, picture.width * 15, picture.height * 15);
   panel.SetPicture(std::make_shared<Picture>(std::move(picture)));
   return panel;
 }
@@ -38,10 +45,7 @@ Picture ShiftedLeft(const Picture& left, int shift) {
   return right;
 }
 
-class BlockMatchingTest : public ::testing::Test {
- protected:
-  void SetUp() override { panels::SetDisplayTwipsPerPixel({15, 15}); }
-};
+class BlockMatchingTest : public ::testing::Test {};
 
 TEST_F(BlockMatchingTest, SplitRGBTakesSignedRemainders) {
   struct Case {
@@ -78,15 +82,19 @@ TEST_F(BlockMatchingTest, BlockDifferenceScores) {
       {white, black, -100000, 1, std::sqrt(256.0 * 256 + 255 * 255 + 255 * 255) / 442 * 100},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(BlockDifference(c.left, c.right, 1, 1, c.x2, c.y2, 180, 180), c.expected, 1e-9);
+    EXPECT_NEAR(BlockDifference(c.left, c.right, {1, 1}, {c.x2, c.y2}, Settings(180, 180, 0, 0)),
+                c.expected, 1e-9);
   }
-  EXPECT_NEAR(BlockDifference(black, white, 1, 1, 1, 1, 180, 180), 99.926, 5e-4);
-  EXPECT_NEAR(BlockDifference(white, black, 1, 1, 1, 100000, 180, 180), 100.057, 5e-4);
+  EXPECT_NEAR(BlockDifference(black, white, {1, 1}, {1, 1}, Settings(180, 180, 0, 0)), 99.926,
+              5e-4);
+  EXPECT_NEAR(BlockDifference(white, black, {1, 1}, {1, 100000}, Settings(180, 180, 0, 0)), 100.057,
+              5e-4);
 }
 
 TEST_F(BlockMatchingTest, BlockDifferenceOfTwoOutsideSamplesIsZero) {
   const Panel white = PanelOf(Picture(4, 4, kWhite));
-  EXPECT_EQ(BlockDifference(white, white, -1000, -1000, 5000, 5000, 30, 30), 0.0);
+  EXPECT_EQ(BlockDifference(white, white, {-1000, -1000}, {5000, 5000}, Settings(30, 30, 0, 0)),
+            0.0);
 }
 
 TEST_F(BlockMatchingTest, BlockDifferenceTakesOneSamplePerStartedPixel) {
@@ -96,15 +104,16 @@ TEST_F(BlockMatchingTest, BlockDifferenceTakesOneSamplePerStartedPixel) {
   for (int y = 0; y < 20; ++y) left.At(12, y) = kWhite;
   const Panel l = PanelOf(left);
   const Panel r = PanelOf(Picture(20, 20, 0));
-  EXPECT_EQ(BlockDifference(l, r, 1, 1, 1, 1, 180, 15), 0.0);
-  EXPECT_NEAR(BlockDifference(l, r, 1, 1, 1, 1, 187, 15), 255 * std::sqrt(3.0) / 13 / 442 * 100,
-              1e-9);
+  EXPECT_EQ(BlockDifference(l, r, {1, 1}, {1, 1}, Settings(180, 15, 0, 0)), 0.0);
+  EXPECT_NEAR(BlockDifference(l, r, {1, 1}, {1, 1}, Settings(187, 15, 0, 0)),
+              255 * std::sqrt(3.0) / 13 / 442 * 100, 1e-9);
 }
 
 TEST_F(BlockMatchingTest, BlockDifferenceRefusesEmptyBlocks) {
   const Panel p = PanelOf(Picture(4, 4, 0));
-  EXPECT_THROW(BlockDifference(p, p, 1, 1, 1, 1, 0, 15), std::invalid_argument);
-  EXPECT_THROW(BlockDifference(p, p, 1, 1, 1, 1, 15, -3), std::invalid_argument);
+  EXPECT_THROW(BlockDifference(p, p, {1, 1}, {1, 1}, Settings(0, 15, 0, 0)), std::invalid_argument);
+  EXPECT_THROW(BlockDifference(p, p, {1, 1}, {1, 1}, Settings(15, -3, 0, 0)),
+               std::invalid_argument);
 }
 
 TEST_F(BlockMatchingTest, FindDisparityFindsAKnownShift) {
@@ -128,7 +137,8 @@ TEST_F(BlockMatchingTest, FindDisparityFindsAKnownShift) {
   };
   for (const Case& c : cases) {
     const Panel r = PanelOf(ShiftedLeft(left, c.shift));
-    EXPECT_EQ(FindDisparity(l, r, c.x, 1 + 10 * 15, 180, 180, c.rx, 15), c.expected)
+    EXPECT_EQ(FindDisparity(l, r, {c.x, 1 + 10 * 15}, Settings(180, 180, c.rx, 15)).disparity,
+              c.expected)
         << "shift " << c.shift << " rx " << c.rx;
   }
 }
@@ -141,24 +151,22 @@ TEST_F(BlockMatchingTest, FindDisparityEdgeCases) {
   const std::int32_t x = 1 + 15 * 15;
   const std::int32_t y = 1 + 15 * 15;
   // Equal lowest scores: the top row, then the leftmost, wins.
-  EXPECT_EQ(FindDisparity(grey, grey, x, y, 60, 60, 45, 15), -45);
+  EXPECT_EQ(FindDisparity(grey, grey, {x, y}, Settings(60, 60, 45, 15)).disparity, -45);
   // No candidate below 3 * fy: the result is -x, not 0.
-  EXPECT_EQ(FindDisparity(white, black, x, y, 60, 60, 45, 15), -x);
+  EXPECT_EQ(FindDisparity(white, black, {x, y}, Settings(60, 60, 45, 15)).disparity, -x);
   // One candidate: 0 when it is accepted, -x when not.
-  EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, 0, 0), 0);
-  EXPECT_EQ(FindDisparity(white, black, x, y, 60, 60, 0, 0), -x);
-  bool accepted = true;
-  FindDisparity(white, black, x, y, 60, 60, 0, 0, &accepted);
-  EXPECT_FALSE(accepted);
-  FindDisparity(noise, noise, x, y, 60, 60, 0, 0, &accepted);
-  EXPECT_TRUE(accepted);
+  EXPECT_EQ(FindDisparity(noise, noise, {x, y}, Settings(60, 60, 0, 0)).disparity, 0);
+  EXPECT_EQ(FindDisparity(white, black, {x, y}, Settings(60, 60, 0, 0)).disparity, -x);
+  EXPECT_FALSE(FindDisparity(white, black, {x, y}, Settings(60, 60, 0, 0)).accepted);
+  EXPECT_TRUE(FindDisparity(noise, noise, {x, y}, Settings(60, 60, 0, 0)).accepted);
   // A negative deviation scores no candidate at all.
-  EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, -15, 15), -x);
-  EXPECT_EQ(FindDisparity(noise, noise, x, y, 60, 60, 15, -15), -x);
+  EXPECT_EQ(FindDisparity(noise, noise, {x, y}, Settings(60, 60, -15, 15)).disparity, -x);
+  EXPECT_EQ(FindDisparity(noise, noise, {x, y}, Settings(60, 60, 15, -15)).disparity, -x);
   // A dark block at the top-left edge matches the outside above and left of it.
-  EXPECT_EQ(FindDisparity(black, white, 1, 1, 60, 60, 270, 15), -270);
+  EXPECT_EQ(FindDisparity(black, white, {1, 1}, Settings(60, 60, 270, 15)).disparity, -270);
   // Deviations reaching past 32 bits score their far candidates as outside.
-  EXPECT_EQ(FindDisparity(noise, noise, 2147483000, 1, 15, 15, 1000, 0), -1000);
+  EXPECT_EQ(FindDisparity(noise, noise, {2147483000, 1}, Settings(15, 15, 1000, 0)).disparity,
+            -1000);
 }
 
 TEST_F(BlockMatchingTest, ThresholdFollowsTheVerticalFactor) {
@@ -166,9 +174,8 @@ TEST_F(BlockMatchingTest, ThresholdFollowsTheVerticalFactor) {
   // 3 * 15 = 45 but not below 3 * 7 = 21.
   const Panel left = PanelOf(Picture(40, 40, Rgb(100, 0, 0)));
   const Panel right = PanelOf(Picture(40, 40, 0));
-  EXPECT_EQ(FindDisparity(left, right, 1, 1, 60, 60, 0, 0), 0);
-  panels::SetDisplayTwipsPerPixel({15, 7});
-  EXPECT_EQ(FindDisparity(left, right, 1, 1, 60, 60, 0, 0), -1);
+  EXPECT_EQ(FindDisparity(left, right, {1, 1}, Settings(60, 60, 0, 0)).disparity, 0);
+  EXPECT_EQ(FindDisparity(left, right, {1, 1}, Settings(60, 60, 0, 0, {15, 7})).disparity, -1);
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 #include <mutex>
 #include <thread>
 
+#include "matching/block_grid.h"
+
 namespace matching {
 
 std::vector<BlockResult> ComputeDisparityGrid(const panels::Panel& left, const panels::Panel& right,
-                                              const BlockParameters& p, int threads,
-                                              const MatchSearch& search) {
+                                              const SearchSettings& settings, int threads,
+                                              const BlockSearch& search) {
   std::vector<BlockResult> blocks;
-  for (std::int64_t y = 1; y <= left.ScaleHeight(); y += p.bh) {
-    for (std::int64_t x = 1; x <= left.ScaleWidth(); x += p.bw) {
-      blocks.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0, false});
-    }
+  for (const BlockPosition at : GridBlocks(left.ScaleWidth(), left.ScaleHeight(), settings.block)) {
+    blocks.push_back({at.x, at.y, 0, false});
   }
 
   std::atomic<std::size_t> next{0};
@@ -25,7 +25,9 @@ std::vector<BlockResult> ComputeDisparityGrid(const panels::Panel& left, const p
     try {
       for (std::size_t k = next++; k < blocks.size(); k = next++) {
         BlockResult& b = blocks[k];
-        b.disparity = search(left, right, b.x, b.y, p.bw, p.bh, p.rx, p.ry, &b.accepted);
+        const Match match = search(left, right, {b.x, b.y}, settings);
+        b.disparity = match.disparity;
+        b.accepted = match.accepted;
       }
     } catch (...) {
       next = blocks.size();

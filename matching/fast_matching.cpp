@@ -80,7 +80,7 @@ Range PairRange(Range left_inside, Range right_inside, Range candidates, std::in
 }
 
 // Red, green and blue planes of `rows` x `stride` samples as 16-bit whole
-// numbers, the components SplitRGB gives.
+// numbers, the components panels::Split gives.
 struct Planes {
   std::vector<std::int16_t> data;
   std::int64_t stride = 0;
@@ -101,31 +101,18 @@ struct Planes {
     std::fill_n(plane[1] + at, hi - lo, std::int16_t{0});
     std::fill_n(plane[2] + at, hi - lo, std::int16_t{0});
   }
-  // Columns col ... col + n - 1 of `row` from `colours`, split as SplitRGB
-  // splits a colour (kept here where the loop can run in vector lanes).
+  // Columns col ... col + n - 1 of `row` from `colours`, split into their
+  // components (kept here where the loop can run in vector lanes).
   void SetRow(std::int64_t row, std::int64_t col, const Colour* colours, std::int64_t n) {
     const std::int64_t at = row * stride + col;
     std::int16_t* const r = plane[0] + at;
     std::int16_t* const g = plane[1] + at;
     std::int16_t* const b = plane[2] + at;
-    // Colours are rarely negative; the components of the others are plain
-    // bit fields.
-    Colour any_negative = 0;
-    for (std::int64_t i = 0; i < n; ++i) any_negative |= colours[i];
-    if (any_negative >= 0) {
-      for (std::int64_t i = 0; i < n; ++i) {
-        const Colour c = colours[i];
-        r[i] = static_cast<std::int16_t>(c & 255);
-        g[i] = static_cast<std::int16_t>(c >> 8 & 255);
-        b[i] = static_cast<std::int16_t>(c >> 16 & 255);
-      }
-      return;
-    }
     for (std::int64_t i = 0; i < n; ++i) {
-      const Colour c = colours[i];
-      r[i] = static_cast<std::int16_t>(c % 256);
-      g[i] = static_cast<std::int16_t>(c / 256 % 256);
-      b[i] = static_cast<std::int16_t>(c / 256 / 256 % 256);
+      const panels::ColourParts parts = panels::Split(colours[i]);
+      r[i] = parts.red;
+      g[i] = parts.green;
+      b[i] = parts.blue;
     }
   }
 };
@@ -142,7 +129,7 @@ void PixelsAlong(const Axis& axis, Range inside, int factor, PixelAt pixel_at,
   out.clear();
   const std::int64_t last = axis.start + (inside.hi - 1) * axis.step;
   if (axis.step == factor && last <= kExactInFloat) {
-    const std::int64_t first = (axis.start + inside.lo * axis.step) / factor;  // both >= 0
+    const std::int64_t first = panels::PixelOf(double(axis.start + inside.lo * axis.step), factor);
     for (std::int64_t k = 0; k < inside.Size(); ++k) {
       out.push_back(static_cast<std::int32_t>(first + k));
     }
@@ -177,7 +164,7 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
     return;
   }
 
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
+  const panels::TwipsPerPixel f = panel.Scale();
   thread_local std::vector<std::int32_t> pixel, pixel_row;
   thread_local std::vector<Colour> line, picked;
   PixelsAlong(
@@ -351,20 +338,18 @@ struct Candidate {
 
 }  // namespace
 
-std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& right,
-                               std::int32_t x, std::int32_t y, std::int32_t bw, std::int32_t bh,
-                               std::int32_t rx, std::int32_t ry, bool* accepted) {
-  const panels::TwipsPerPixel f = panels::DisplayTwipsPerPixel();
-  const double threshold = 3.0 * f.y;
-  const std::int64_t candidate_cols = rx >= 0 ? 2 * std::int64_t{rx} / f.x + 1 : 0;
-  const std::int64_t candidate_rows = ry >= 0 ? 2 * std::int64_t{ry} / f.y + 1 : 0;
-  const std::int32_t no_match = static_cast<std::int32_t>(std::int64_t{0} - x);
-  if (candidate_cols == 0 || candidate_rows == 0) {
-    if (accepted) *accepted = false;
-    return no_match;
-  }
-  const std::int64_t block_cols = bw >= 1 ? (std::int64_t{bw} - 1) / f.x + 1 : 0;
-  const std::int64_t block_rows = bh >= 1 ? (std::int64_t{bh} - 1) / f.y + 1 : 0;
+Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, BlockPosition at,
+                        const SearchSettings& settings) {
+  const panels::TwipsPerPixel f = settings.factors;
+  const auto [bw, bh, rx, ry] = settings.block;
+  const auto [x, y] = at;
+  const double threshold = AcceptanceThreshold(f);
+  const std::int64_t candidate_cols = CandidatesAlong(rx, f.x);
+  const std::int64_t candidate_rows = CandidatesAlong(ry, f.y);
+  const Match no_match{static_cast<std::int32_t>(std::int64_t{0} - x), false};
+  if (candidate_cols == 0 || candidate_rows == 0) return no_match;
+  const std::int64_t block_cols = SamplesAlong(bw, f.x);
+  const std::int64_t block_rows = SamplesAlong(bh, f.y);
   if (block_cols == 0 || block_rows == 0) {
     throw std::invalid_argument("a block must be at least one unit wide and high");
   }
@@ -389,7 +374,7 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
       cand_cols.Empty() ? 0 : cand_cols.Size() + pair_cols.Size() - 1 + kStripPadding;
   const std::int64_t strip_rows = cand_rows.Empty() ? 0 : cand_rows.Size() + pair_rows.Size() - 1;
   if (!Fits(pair_rows.Size(), pair_cols.Size()) || !Fits(strip_rows, strip_width)) {
-    return FindDisparity(left, right, x, y, bw, bh, rx, ry, accepted);
+    return FindDisparity(left, right, at, settings);
   }
 
   // The sample count as the plain search adds it up, one at a time.
@@ -447,10 +432,8 @@ std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& r
     }
   }
 
-  const bool found = best.score < threshold;
-  if (accepted) *accepted = found;
-  if (!found) return no_match;
-  return static_cast<std::int32_t>(-std::int64_t{rx} + best.col * f.x);
+  if (!(best.score < threshold)) return no_match;
+  return {static_cast<std::int32_t>(-std::int64_t{rx} + best.col * f.x), true};
 }
 
 }  // namespace matching

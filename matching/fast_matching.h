@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
+#include "matching/search.h"
 #include "panels/panels.h"
 
 namespace matching {
 
-// FindDisparity with the same result for every input, the same refusal of a
-// block without samples, and the same `accepted`; it reads the samples a
-// block needs once and scores the candidates several at a time.
-std::int32_t FindDisparityFast(const panels::Panel& left, const panels::Panel& right,
-                               std::int32_t x, std::int32_t y, std::int32_t bw, std::int32_t bh,
-                               std::int32_t rx, std::int32_t ry, bool* accepted = nullptr);
+// FindDisparity with the same result for every input and the same refusal of
+// a block without samples; it reads the samples a block needs once and scores
+// the candidates several at a time.
+Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, BlockPosition block,
+                        const SearchSettings& settings);
 
 // The vector units FindDisparityFast can score with.
 enum class VectorUnit { kPortable, kAvx2, kAvx512 };

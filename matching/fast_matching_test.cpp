@@ -21,6 +21,7 @@ using panels::Rgb;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr panels::TwipsPerPixel kScale{15, 15};
 
 std::vector<VectorUnit> AvailableUnits() {
   std::vector<VectorUnit> units;
@@ -33,34 +34,31 @@ std::vector<VectorUnit> AvailableUnits() {
 class FastMatchingTest : public ::testing::Test {
  protected:
   void SetUp() override { widest_ = CurrentVectorUnit(); }
-  void TearDown() override {
-    UseVectorUnit(widest_);
-    panels::SetDisplayTwipsPerPixel({15, 15});
-  }
+  void TearDown() override { UseVectorUnit(widest_); }
 
-  // Both forms on one input, with every vector unit: the same disparity, the
-  // same acceptance, or the same refusal.
-  static void ExpectSame(const Panel& l, const Panel& r, std::int32_t x, std::int32_t y,
-                         std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry) {
+  // Both forms on one input at the left panel's factors, with every vector
+  // unit: the same disparity, the same acceptance, or the same refusal.
+  static void ExpectSame(const Panel& l, const Panel& r, BlockPosition at, BlockParameters p) {
+    const SearchSettings settings{p, l.Scale()};
     bool refused = false;
-    bool accepted = false;
-    std::int32_t d = 0;
+    Match plain;
     try {
-      d = FindDisparity(l, r, x, y, bw, bh, rx, ry, &accepted);
+      plain = FindDisparity(l, r, at, settings);
     } catch (const std::invalid_argument&) {
       refused = true;
     }
     for (VectorUnit unit : AvailableUnits()) {
       UseVectorUnit(unit);
-      SCOPED_TRACE(testing::Message() << VectorUnitName(unit) << " x " << x << " y " << y << " bw "
-                                      << bw << " bh " << bh << " rx " << rx << " ry " << ry);
+      SCOPED_TRACE(testing::Message()
+                   << VectorUnitName(unit) << " x " << at.x << " y " << at.y << " bw " << p.bw
+                   << " bh " << p.bh << " rx " << p.rx << " ry " << p.ry);
       if (refused) {
-        EXPECT_THROW(FindDisparityFast(l, r, x, y, bw, bh, rx, ry), std::invalid_argument);
+        EXPECT_THROW(FindDisparityFast(l, r, at, settings), std::invalid_argument);
         continue;
       }
-      bool fast_accepted = !accepted;
-      EXPECT_EQ(FindDisparityFast(l, r, x, y, bw, bh, rx, ry, &fast_accepted), d);
-      EXPECT_EQ(fast_accepted, accepted);
+      const Match fast = FindDisparityFast(l, r, at, settings);
+      EXPECT_EQ(fast.disparity, plain.disparity);
+      EXPECT_EQ(fast.accepted, plain.accepted);
     }
   }
 
@@ -94,8 +92,8 @@ struct RandomPair {
     const auto size = [&](int pixels, int factor) {
       return std::max(0, pixels * factor + pick(-2 * factor, 2 * factor));
     };
-    left = Panel(0, 0, size(w, f.x), size(h, f.y));
-    right = Panel(0, 0, size(rw, f.x), size(rh, f.y));
+    left = Panel(f, 0, 0, size(w, f.x), size(h, f.y));
+    right = Panel(f, 0, 0, size(rw, f.x), size(rh, f.y));
     left.SetPicture(l);
     right.SetPicture(r);
     for (Panel* p : {&left, &right}) {
@@ -114,7 +112,6 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnRandomPairsAndSettings) {
                                            {8, 15},  {1, 1},   {7, 3}};
   for (int pair = 0; pair < 160; ++pair) {
     const panels::TwipsPerPixel f = factors[pair % std::size(factors)];
-    panels::SetDisplayTwipsPerPixel(f);
     const RandomPair p(rng, f);
     for (int call = 0; call < 12; ++call) {
       // Sizes around whole pixels, sometimes off by a few units, sometimes 0 or negative.
@@ -127,7 +124,7 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnRandomPairsAndSettings) {
       // Blocks anywhere near or across every edge, on the grid or off it.
       const std::int32_t x = pick(-3 * f.x, p.left.ScaleWidth() + 3 * f.x);
       const std::int32_t y = pick(-3 * f.y, p.left.ScaleHeight() + 3 * f.y);
-      ExpectSame(p.left, p.right, x, y, bw, bh, rx, ry);
+      ExpectSame(p.left, p.right, {x, y}, {bw, bh, rx, ry});
     }
   }
 }
@@ -137,29 +134,28 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchAtSettingsThatDoNotFitWholePixels) 
   const RandomPair p(rng, {15, 15});
   // 277 across gives 37 candidates from x - 277; 187 wide gives 13 columns.
   for (std::int32_t x : {1, 16, 151, 301}) {
-    ExpectSame(p.left, p.right, x, 1, 187, 180, 277, 15);
-    ExpectSame(p.left, p.right, x, 16, 180, 187, 270, 22);
-    ExpectSame(p.left, p.right, x, 1, 180, 180, 0, 0);
-    ExpectSame(p.left, p.right, x, 1, 0, 180, 270, 15);
-    ExpectSame(p.left, p.right, x, 1, 180, -15, 270, 15);
-    ExpectSame(p.left, p.right, x, 1, 180, 180, -1, 15);
+    ExpectSame(p.left, p.right, {x, 1}, {187, 180, 277, 15});
+    ExpectSame(p.left, p.right, {x, 16}, {180, 187, 270, 22});
+    ExpectSame(p.left, p.right, {x, 1}, {180, 180, 0, 0});
+    ExpectSame(p.left, p.right, {x, 1}, {0, 180, 270, 15});
+    ExpectSame(p.left, p.right, {x, 1}, {180, -15, 270, 15});
+    ExpectSame(p.left, p.right, {x, 1}, {180, 180, -1, 15});
   }
 }
 
 TEST_F(FastMatchingTest, EqualsThePlainSearchWhereSingleFloatsRound) {
   // Beyond 2^24 units the sample coordinates round to coarser steps, so
   // neighbouring samples may read the same pixel or skip one.
-  panels::SetDisplayTwipsPerPixel({1, 1});
   std::mt19937 rng(11);
   auto picture = std::make_shared<Picture>(64, 8, 0);
   for (Colour& c : picture->pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
-  Panel wide(0, 0, kMax, 8);
+  Panel wide({1, 1}, 0, 0, kMax, 8);
   wide.SetPicture(picture);
   wide.Line(33554000, 0, 33554500, 3, Rgb(9, 9, 9), panels::BoxStyle::kFilled);
   wide.Line(33554410, 1, 33554470, 5, Rgb(200, 9, 9), panels::BoxStyle::kOutline);
   for (std::int32_t x : {16777200, 33554400, 33554431, kMax - 40, kMax - 3}) {
-    ExpectSame(wide, wide, x, 1, 7, 3, 9, 1);
-    ExpectSame(wide, wide, x, 0, 5, 2, 40, 2);
+    ExpectSame(wide, wide, {x, 1}, {7, 3, 9, 1});
+    ExpectSame(wide, wide, {x, 0}, {5, 2, 40, 2});
   }
 }
 
@@ -172,7 +168,6 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchWithWideSearchesLargeBlocksAndNearT
   std::mt19937 rng(5);
   const panels::TwipsPerPixel factors[] = {{15, 15}, {12, 8}, {7, 3}};
   for (const panels::TwipsPerPixel f : factors) {
-    panels::SetDisplayTwipsPerPixel(f);
     auto l = std::make_shared<Picture>(120, 40, 0);
     for (int py = 0; py < l->height; ++py) {
       for (int px = 0; px < l->width; ++px) {
@@ -184,13 +179,14 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchWithWideSearchesLargeBlocksAndNearT
       Colour& c = r->At(static_cast<int>(rng() % 120), static_cast<int>(rng() % 40));
       c ^= Rgb(1, 1, 1);
     }
-    Panel left(0, 0, 120 * f.x, 40 * f.y), right(0, 0, 120 * f.x, 40 * f.y);
+    Panel left(f, 0, 0, 120 * f.x, 40 * f.y), right(f, 0, 0, 120 * f.x, 40 * f.y);
     left.SetPicture(l);
     right.SetPicture(r);
     for (const auto& [px, py, bw, bh, rx, ry] :
          {std::array{30, 10, 6, 5, 40, 2}, std::array{50, 2, 40, 30, 12, 1},
           std::array{0, 0, 64, 40, 24, 0}, std::array{100, 20, 9, 9, 35, 3}}) {
-      ExpectSame(left, right, px * f.x + 1, py * f.y + 1, bw * f.x, bh * f.y, rx * f.x, ry * f.y);
+      ExpectSame(left, right, {px * f.x + 1, py * f.y + 1},
+                 {bw * f.x, bh * f.y, rx * f.x, ry * f.y});
     }
   }
 }
@@ -212,7 +208,7 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnColoursOutsideTheUsualRange) {
         c = kind == 0 || (kind == 1 && rng() % 2) ? unusual : ordinary;
       }
     }
-    Panel left(0, 0, 180, 90), right(0, 0, 180, 90);
+    Panel left(kScale, 0, 0, 180, 90), right(kScale, 0, 0, 180, 90);
     left.SetPicture(l);
     right.SetPicture(r);
     if (kind == 2) {
@@ -220,8 +216,8 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnColoursOutsideTheUsualRange) {
       right.Line(45, 0, 150, 75, odd[rng() % std::size(odd)], panels::BoxStyle::kOutline);
     }
     for (std::int32_t x : {1, 46, 91, 151}) {
-      ExpectSame(left, right, x, 16, 45, 45, 60, 15);
-      ExpectSame(left, right, x, 1, 30, 60, 45, 0);
+      ExpectSame(left, right, {x, 16}, {45, 45, 60, 15});
+      ExpectSame(left, right, {x, 1}, {30, 60, 45, 0});
     }
   }
 }
@@ -230,41 +226,42 @@ TEST_F(FastMatchingTest, FarCoordinatesNeitherWrapNorTakeLong) {
   std::mt19937 rng(3);
   const RandomPair p(rng, {15, 15});
   for (std::int32_t x : {kMin, kMin + 1, -1, 1, kMax - 1, kMax}) {
-    ExpectSame(p.left, p.right, x, 1, 15, 15, 1000, 0);
-    ExpectSame(p.left, p.right, 1, x, 15, 30, 45, 45);
+    ExpectSame(p.left, p.right, {x, 1}, {15, 15, 1000, 0});
+    ExpectSame(p.left, p.right, {1, x}, {15, 30, 45, 45});
   }
   // Far deviations: every candidate beyond the right panel scores the same,
   // so the search costs no more than the panel is wide.
   auto dark = std::make_shared<Picture>(10, 10, Rgb(60, 60, 60));
   dark->At(7, 4) = 0;
-  Panel black(0, 0, 150, 150);
-  Panel grey(0, 0, 150, 150);
-  Panel white(0, 0, 150, 150);
+  Panel black(kScale, 0, 0, 150, 150);
+  Panel grey(kScale, 0, 0, 150, 150);
+  Panel white(kScale, 0, 0, 150, 150);
   black.SetPicture(std::make_shared<Picture>(10, 10, 0));
   grey.SetPicture(dark);
   white.SetPicture(std::make_shared<Picture>(10, 10, Rgb(255, 255, 255)));
   for (VectorUnit unit : AvailableUnits()) {
     UseVectorUnit(unit);
-    bool accepted = false;
+    const SearchSettings far{{15, 15, kMax, kMax}, kScale};
     // A black sample against the outside (distance 1) beats grey (about 104)
     // but not black itself: pixel 7 of row 4 is found from any distance. The
     // candidates lie at 1 - kMax + 15k, which is 114 in that pixel.
-    EXPECT_EQ(FindDisparityFast(black, grey, 1, 61, 15, 15, kMax, kMax, &accepted), 113);
-    EXPECT_TRUE(accepted);
+    const Match found = FindDisparityFast(black, grey, {1, 61}, far);
+    EXPECT_EQ(found.disparity, 113);
+    EXPECT_TRUE(found.accepted);
     // Black against the outside beats black against white: the first
     // candidate lies outside and ties with every later outside one, so it wins.
-    EXPECT_EQ(FindDisparityFast(black, white, 1, 1, 15, 15, kMax, kMax, &accepted), -kMax);
-    EXPECT_TRUE(accepted);
+    const Match outside = FindDisparityFast(black, white, {1, 1}, far);
+    EXPECT_EQ(outside.disparity, -kMax);
+    EXPECT_TRUE(outside.accepted);
   }
 }
 
 TEST_F(FastMatchingTest, GridWithTheFastSearchEqualsThePlainOneForEveryThreadCount) {
   for (const panels::TwipsPerPixel f :
        {panels::TwipsPerPixel{15, 15}, panels::TwipsPerPixel{12, 8}}) {
-    panels::SetDisplayTwipsPerPixel(f);
     std::mt19937 rng(f.x);
     const RandomPair p(rng, f);
-    const BlockParameters settings{4 * f.x, 3 * f.y, 5 * f.x + 2, f.y};
+    const SearchSettings settings{{4 * f.x, 3 * f.y, 5 * f.x + 2, f.y}, f};
     const auto plain = ComputeDisparityGrid(p.left, p.right, settings, 1, FindDisparity);
     for (int threads : {1, 2, 3}) {
       const auto fast = ComputeDisparityGrid(p.left, p.right, settings, threads, FindDisparityFast);

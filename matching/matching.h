@@ -1,8 +1,10 @@
 #pragma once
 
-// Block matching and the disparity map run.
+// Block matching and the walk over the block grid that makes a map.
+#include "matching/block_grid.h"
 #include "matching/block_matching.h"
 #include "matching/disparity_grid.h"
-#include "matching/disparity_run.h"
 #include "matching/fast_matching.h"
+#include "matching/map_walk.h"
+#include "matching/search.h"
 #include "matching/settings.h"

@@ -5,8 +5,6 @@
 
 namespace matching {
 
-double ScoreOf(double sum, double count) { return sum / count / 442 * 100; }
-
 double LargestSumWithin(double bound, double count) {
   // Non-negative doubles are ordered like their bit patterns, so a bisection
   // over the patterns finds the exact edge. A window around the estimate

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "matching/search.h"
+
 namespace matching {
 
 // One batch of candidate blocks for the vector scorers. The left block and the
@@ -41,9 +43,6 @@ constexpr std::int64_t kStripPadding = 32;
 constexpr std::int64_t SumStride(std::int64_t candidate_cols) {
   return (candidate_cols + kStripPadding - 1) / kStripPadding * kStripPadding;
 }
-
-// The score of a finished sum: sum / count / 442 * 100, left to right.
-double ScoreOf(double sum, double count);
 
 // The largest sum whose score does not exceed `bound`. The score grows with
 // the sum, so a partial sum above it can never end with a score <= bound.

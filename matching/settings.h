@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "matching/search.h"
 #include "panels/panels.h"
 
 namespace matching {
@@ -24,15 +25,6 @@ struct LeadingNumber {
   std::size_t length = 0;
 };
 LeadingNumber ReadLeadingNumber(std::string_view text);
-
-// The four settings of a run in logical units, each a whole non-negative
-// 32-bit number.
-struct BlockParameters {
-  std::int32_t bw = 0;  // block width
-  std::int32_t bh = 0;  // block height
-  std::int32_t rx = 0;  // horizontal deviation
-  std::int32_t ry = 0;  // vertical deviation
-};
 
 // Field texts in the order block width, block height, H deviation, V deviation.
 using SettingTexts = std::array<std::string, 4>;

@@ -5,27 +5,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "panels/display.h"
-
 namespace panels {
 namespace {
 
-// Pixel index of a logical coordinate; far-away coordinates are pinned well
-// outside every panel so that nothing downstream can overflow.
-std::int64_t PixelOf(double logical, int factor) {
-  constexpr double kFar = 1e12;
-  const double p = std::floor(logical / factor);
-  return static_cast<std::int64_t>(std::clamp(p, -kFar, kFar));
-}
-
-std::int32_t PixelsCovering(std::int32_t logical, int factor) {
-  if (logical <= 0) return 0;
-  return static_cast<std::int32_t>((std::int64_t{logical} + factor - 1) / factor);
-}
-
-std::int32_t NaturalSize(const PictureRef& picture, bool horizontal) {
+std::int32_t NaturalSize(const PictureRef& picture, TwipsPerPixel f, bool horizontal) {
   if (!picture) return 0;
-  const TwipsPerPixel f = DisplayTwipsPerPixel();
   const std::int64_t size =
       horizontal ? std::int64_t{picture->width} * f.x : std::int64_t{picture->height} * f.y;
   if (size > std::numeric_limits<std::int32_t>::max()) {
@@ -42,8 +26,15 @@ bool DrawnBox::Covers(std::int64_t px, std::int64_t py) const {
   return px == left || px == right || py == top || py == bottom;
 }
 
-Panel::Panel(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
-    : left_(left), top_(top) {
+TwipsPerPixel Panel::Checked(TwipsPerPixel scale) {
+  if (scale.x < 1 || scale.y < 1)
+    throw std::invalid_argument("a display factor must be at least 1");
+  return scale;
+}
+
+Panel::Panel(TwipsPerPixel scale, std::int32_t left, std::int32_t top, std::int32_t width,
+             std::int32_t height)
+    : scale_(Checked(scale)), left_(left), top_(top) {
   SetWidth(width);
   SetHeight(height);
 }
@@ -71,7 +62,7 @@ void Panel::Cls() {
 
 void Panel::Line(double x1, double y1, double x2, double y2, Colour colour, BoxStyle style) {
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
-  const TwipsPerPixel f = DisplayTwipsPerPixel();
+  const TwipsPerPixel f = scale_;
   drawings_.push_back({PixelOf(std::min(x1, x2), f.x), PixelOf(std::min(y1, y2), f.y),
                        PixelOf(std::max(x1, x2), f.x), PixelOf(std::max(y1, y2), f.y), colour,
                        style});
@@ -86,18 +77,20 @@ Colour Panel::Point(float x, float y) const {
 
 std::optional<std::int32_t> Panel::ColumnAt(float x) const {
   if (!(x >= 0.0f && x < static_cast<float>(width_))) return std::nullopt;
-  return static_cast<std::int32_t>(PixelOf(x, DisplayTwipsPerPixel().x));
+  return static_cast<std::int32_t>(PixelOf(x, scale_.x));
 }
 
 std::optional<std::int32_t> Panel::RowAt(float y) const {
   if (!(y >= 0.0f && y < static_cast<float>(height_))) return std::nullopt;
-  return static_cast<std::int32_t>(PixelOf(y, DisplayTwipsPerPixel().y));
+  return static_cast<std::int32_t>(PixelOf(y, scale_.y));
 }
 
-std::int32_t Panel::PixelWidth() const { return PixelsCovering(width_, DisplayTwipsPerPixel().x); }
+std::int32_t Panel::PixelWidth() const {
+  return static_cast<std::int32_t>(PixelsCovering(width_, scale_.x));
+}
 
 std::int32_t Panel::PixelHeight() const {
-  return PixelsCovering(height_, DisplayTwipsPerPixel().y);
+  return static_cast<std::int32_t>(PixelsCovering(height_, scale_.y));
 }
 
 Colour Panel::PixelAt(std::int32_t px, std::int32_t py) const {
@@ -163,7 +156,7 @@ Picture Panel::Image() const {
   return image;
 }
 
-std::int32_t MeasuringImage::Width() const { return NaturalSize(picture_, true); }
-std::int32_t MeasuringImage::Height() const { return NaturalSize(picture_, false); }
+std::int32_t MeasuringImage::Width() const { return NaturalSize(picture_, scale_, true); }
+std::int32_t MeasuringImage::Height() const { return NaturalSize(picture_, scale_, false); }
 
 }  // namespace panels

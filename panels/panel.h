@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panels/picture.h"
+#include "panels/units.h"
 
 namespace panels {
 
@@ -22,14 +23,19 @@ struct DrawnBox {
 
 // A picture box: a picture shown unscaled at the top-left corner, a background
 // colour elsewhere and a persistent drawing layer above both. Geometry is in
-// logical units; a unit t lies in pixel floor(t / factor) of its axis. Panels
-// have no border, so the drawable size equals the outer size.
+// logical units; a unit t lies in pixel floor(t / factor) of its axis, the
+// factors being the panel's own scale. Panels have no border, so the drawable
+// size equals the outer size.
 class Panel {
  public:
   static constexpr Colour kBackground = Rgb(240, 240, 240);
 
   Panel() = default;
-  Panel(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+  explicit Panel(TwipsPerPixel scale) : scale_(Checked(scale)) {}
+  Panel(TwipsPerPixel scale, std::int32_t left, std::int32_t top, std::int32_t width,
+        std::int32_t height);
+
+  TwipsPerPixel Scale() const { return scale_; }
 
   const PictureRef& GetPicture() const { return picture_; }
   void SetPicture(PictureRef picture);
@@ -80,6 +86,10 @@ class Panel {
   std::uint64_t DrawingGeneration() const { return generation_; }
 
  private:
+  // std::invalid_argument for a factor below 1, which no loop could step by.
+  static TwipsPerPixel Checked(TwipsPerPixel scale);
+
+  TwipsPerPixel scale_;
   PictureRef picture_;
   std::int32_t left_ = 0;
   std::int32_t top_ = 0;
@@ -94,6 +104,9 @@ class Panel {
 // natural size, pixel size times the display factors.
 class MeasuringImage {
  public:
+  MeasuringImage() = default;
+  explicit MeasuringImage(TwipsPerPixel scale) : scale_(scale) {}
+
   void SetPicture(PictureRef picture) { picture_ = std::move(picture); }
   const PictureRef& GetPicture() const { return picture_; }
   // std::overflow_error when the natural size does not fit 32 bits.
@@ -101,6 +114,7 @@ class MeasuringImage {
   std::int32_t Height() const;
 
  private:
+  TwipsPerPixel scale_;
   PictureRef picture_;
 };
 

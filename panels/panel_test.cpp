@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "panels/display.h"
+#include "panels/units.h"
 
 namespace panels {
 namespace {
@@ -16,7 +16,6 @@ constexpr Colour kGreen = Rgb(0, 255, 0);
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDisplayTwipsPerPixel({15, 15});
     auto picture = std::make_shared<Picture>(4, 3, 0);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) picture->At(x, y) = Rgb(x * 10, y * 10, 7);
@@ -24,7 +23,7 @@ class PanelTest : public ::testing::Test {
     panel.SetWidth(6 * 15);
     panel.SetHeight(5 * 15);
   }
-  Panel panel;
+  Panel panel{TwipsPerPixel{15, 15}};
 };
 
 TEST_F(PanelTest, PointReadsPictureBackgroundOrOutside) {
@@ -138,20 +137,46 @@ TEST_F(PanelTest, ColumnAndRowAreAbsentExactlyWherePointIsOutside) {
   EXPECT_EQ(panel.RowAt(45), 3);
 }
 
-TEST(MeasuringImage, GivesTheNaturalSizeAtTheDisplayFactors) {
-  MeasuringImage image;
+TEST(MeasuringImage, GivesTheNaturalSizeAtItsFactors) {
+  MeasuringImage image(TwipsPerPixel{15, 15});
   EXPECT_EQ(image.Width(), 0);
-  image.SetPicture(std::make_shared<Picture>(411, 323, 0));
-  SetDisplayTwipsPerPixel({15, 15});
+  const auto picture = std::make_shared<Picture>(411, 323, 0);
+  image.SetPicture(picture);
   EXPECT_EQ(image.Width(), 6165);
   EXPECT_EQ(image.Height(), 4845);
-  SetDisplayTwipsPerPixel({12, 8});
-  EXPECT_EQ(image.Width(), 411 * 12);
-  EXPECT_EQ(image.Height(), 323 * 8);
-  SetDisplayTwipsPerPixel({1440, 1440});
-  image.SetPicture(std::make_shared<Picture>(2000000, 1, 0));
-  EXPECT_THROW(image.Width(), std::overflow_error);
-  SetDisplayTwipsPerPixel({15, 15});
+  MeasuringImage other(TwipsPerPixel{12, 8});
+  other.SetPicture(picture);
+  EXPECT_EQ(other.Width(), 411 * 12);
+  EXPECT_EQ(other.Height(), 323 * 8);
+  MeasuringImage coarse(TwipsPerPixel{1440, 1440});
+  coarse.SetPicture(std::make_shared<Picture>(2000000, 1, 0));
+  EXPECT_THROW(coarse.Width(), std::overflow_error);
+}
+
+// Each panel maps units to pixels by its own factors: two scales coexist.
+TEST(Panel, EachPanelUsesItsOwnScale) {
+  auto picture = std::make_shared<Picture>(4, 1, 0);
+  for (int x = 0; x < 4; ++x) picture->At(x, 0) = Rgb(x, 0, 0);
+  Panel at15(TwipsPerPixel{15, 15}, 0, 0, 60, 15);
+  Panel at12(TwipsPerPixel{12, 12}, 0, 0, 48, 12);
+  at15.SetPicture(picture);
+  at12.SetPicture(picture);
+  EXPECT_EQ(at15.Point(25, 0), Rgb(1, 0, 0));
+  EXPECT_EQ(at12.Point(25, 0), Rgb(2, 0, 0));
+  EXPECT_EQ(at15.PixelWidth(), 4);
+  EXPECT_EQ(at12.PixelWidth(), 4);
+  EXPECT_THROW(Panel(TwipsPerPixel{0, 15}), std::invalid_argument);
+}
+
+TEST(ColourSplit, GivesBytesOrTheOutsideComponents) {
+  constexpr ColourParts parts = Split(Rgb(1, 2, 3));
+  EXPECT_EQ(parts.red, 1);
+  EXPECT_EQ(parts.green, 2);
+  EXPECT_EQ(parts.blue, 3);
+  constexpr ColourParts outside = Split(kOutside);
+  EXPECT_EQ(outside.red, -1);
+  EXPECT_EQ(outside.green, 0);
+  EXPECT_EQ(outside.blue, 0);
 }
 
 }  // namespace

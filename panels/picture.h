@@ -13,6 +13,21 @@ constexpr Colour kOutside = -1;
 
 constexpr Colour Rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
 
+struct ColourParts {
+  std::int16_t red = 0;
+  std::int16_t green = 0;
+  std::int16_t blue = 0;
+};
+
+// Splits a colour value by signed division by 256, remainders taking the sign
+// of the dividend: 0x00BBGGRR gives its three bytes, kOutside gives red -1,
+// green 0, blue 0.
+constexpr ColourParts Split(Colour c) {
+  const Colour q = c / 256;
+  return {static_cast<std::int16_t>(c % 256), static_cast<std::int16_t>(q % 256),
+          static_cast<std::int16_t>(q / 256 % 256)};
+}
+
 // Decoded pixels, row by row from the top, each a colour value.
 struct Picture {
   int width = 0;

@@ -110,8 +110,8 @@ QImage ToQImage(const Picture& picture) {
   for (int y = 0; y < picture.height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < picture.width; ++x) {
-      const Colour c = picture.At(x, y);
-      row[x] = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      const ColourParts c = Split(picture.At(x, y));
+      row[x] = qRgb(c.red, c.green, c.blue);
     }
   }
   return image;

@@ -1,4 +1,4 @@
-#include "matching/disparity_run.h"
+#include "app/disparity_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "matching/block_matching.h"
+#include "matching/matching.h"
 
-namespace matching {
+namespace app {
 namespace {
 
+using matching::BlockPosition;
+using matching::BlockSearch;
+using matching::Match;
+using matching::SearchSettings;
+using matching::SettingTexts;
 using panels::Colour;
 using panels::Panel;
 using panels::Picture;
@@ -52,6 +57,8 @@ struct FakeControls : RunControls {
   }
 };
 
+constexpr panels::TwipsPerPixel kScale{15, 15};
+
 struct Block {
   std::int32_t x, y;
 };
@@ -59,7 +66,6 @@ struct Block {
 class DisparityRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    panels::SetDisplayTwipsPerPixel({15, 15});
     SetPictures(Picture(411, 323, Rgb(9, 9, 9)), Picture(411, 323, Rgb(9, 9, 9)));
   }
   void SetPictures(Picture l, Picture r) {
@@ -68,23 +74,22 @@ class DisparityRunTest : public ::testing::Test {
   }
   // A search that records the blocks it is asked about and answers `answer`.
   BlockSearch Recording(std::int32_t answer = 0) {
-    return [this, answer](const Panel&, const Panel&, std::int32_t x, std::int32_t y, std::int32_t,
-                          std::int32_t, std::int32_t, std::int32_t) {
-      blocks.push_back({x, y});
-      return answer;
+    return [this, answer](const Panel&, const Panel&, BlockPosition at, const SearchSettings&) {
+      blocks.push_back({at.x, at.y});
+      return Match{answer, true};
     };
   }
 
-  Panel left{50, 500, 8175, 9075};
-  Panel right{50, 500, 8175, 9075};
-  Panel output{50, 500, 8175, 9075};
-  panels::MeasuringImage measure;
+  Panel left{kScale, 50, 500, 8175, 9075};
+  Panel right{kScale, 50, 500, 8175, 9075};
+  Panel output{kScale, 50, 500, 8175, 9075};
+  panels::MeasuringImage measure{kScale};
   FakeControls controls;
   std::vector<Block> blocks;
 };
 
 TEST_F(DisparityRunTest, WalksTheGridAndEndsIdleWithABeep) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   controls.on_yield = [&](int) {
     EXPECT_TRUE(run.Running());
     EXPECT_FALSE(controls.enabled[RunButton::kStart]);
@@ -127,7 +132,7 @@ TEST_F(DisparityRunTest, WalksTheGridAndEndsIdleWithABeep) {
 
 TEST_F(DisparityRunTest, PaintsBlocksAndMarkers) {
   controls.settings = {"12", "12", "18", "1"};
-  DisparityRun run({left, right, output, measure}, controls, Recording(135));
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording(135));
   controls.on_yield = [&](int n) {
     if (n == 2) run.Stop();
   };
@@ -144,39 +149,10 @@ TEST_F(DisparityRunTest, PaintsBlocksAndMarkers) {
   EXPECT_EQ(right.Point(361, 90), Rgb(9, 9, 9));
 }
 
-TEST(BlockColour, EncodesTheOffset) {
-  struct Case {
-    std::int32_t d, rx;
-    Colour colour;
-  };
-  const Case cases[] = {
-      {0, 270, 0},
-      {270, 270, Rgb(0, 0, 255)},
-      {135, 270, Rgb(0, 0, 127)},
-      {15, 270, Rgb(0, 0, 14)},
-      {-270, 270, Rgb(255, 0, 0)},
-      {-15, 270, Rgb(14, 0, 0)},
-      // The no-match result -x.
-      {-1, 270, 0},
-      {-181, 270, Rgb(170, 0, 0)},
-      {-361, 270, Rgb(255, 0, 0)},
-      {-2147483647, 15, Rgb(255, 0, 0)},  // far beyond 16 bits: held at 255 first
-      {-1928, 15, Rgb(255, 0, 0)},
-      {2147483647, 1, Rgb(0, 0, 255)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(BlockColour(c.d, c.rx), c.colour) << c.d << "/" << c.rx;
-}
-
-TEST(ProgressPercent, HoldsAtOneHundred) {
-  EXPECT_EQ(ProgressPercent(1, 921), 0);
-  EXPECT_EQ(ProgressPercent(921, 921), 100);
-  EXPECT_EQ(ProgressPercent(931, 921), 100);
-  EXPECT_EQ(ProgressPercent(1, 0), 100);
-  EXPECT_EQ(ProgressText(42), "Progress: 42%");
-}
+TEST(ProgressText, ShowsThePercentage) { EXPECT_EQ(ProgressText(42), "Progress: 42%"); }
 
 TEST_F(DisparityRunTest, StopProcessesExactlyOneMoreBlock) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   controls.on_yield = [&](int n) {
     if (n != 10) return;
     run.Stop();
@@ -194,7 +170,7 @@ TEST_F(DisparityRunTest, StopProcessesExactlyOneMoreBlock) {
 }
 
 TEST_F(DisparityRunTest, StopAfterTheLastBlockStillBeeps) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   controls.on_yield = [&](int n) {
     if (n == 945) run.Stop();
   };
@@ -205,7 +181,7 @@ TEST_F(DisparityRunTest, StopAfterTheLastBlockStillBeeps) {
 }
 
 TEST_F(DisparityRunTest, StartInsideTheYieldAfterAStopIsIgnored) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   controls.on_yield = [&](int n) {
     if (n != 3) return;
     run.Stop();
@@ -227,7 +203,7 @@ TEST_F(DisparityRunTest, RefusedSettingsTouchNoPanel) {
   for (const SettingTexts& texts : refused) {
     controls.settings = texts;
     controls.problems.clear();
-    DisparityRun run({left, right, output, measure}, controls, Recording());
+    DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
     run.Start();
     EXPECT_TRUE(blocks.empty());
     ASSERT_EQ(controls.problems.size(), 1u) << texts[0];
@@ -239,12 +215,11 @@ TEST_F(DisparityRunTest, RefusedSettingsTouchNoPanel) {
 }
 
 TEST_F(DisparityRunTest, AnErrorInsideTheSearchEndsTheRunIdle) {
-  DisparityRun run({left, right, output, measure}, controls,
-                   [&](const Panel&, const Panel&, std::int32_t x, std::int32_t y, std::int32_t,
-                       std::int32_t, std::int32_t, std::int32_t) -> std::int32_t {
-                     blocks.push_back({x, y});
+  DisparityRun run({left, right, output, measure}, controls, kScale,
+                   [&](const Panel&, const Panel&, BlockPosition at, const SearchSettings&) {
+                     blocks.push_back({at.x, at.y});
                      if (blocks.size() == 5) throw std::runtime_error("disk on fire");
-                     return 0;
+                     return Match{0, true};
                    });
   run.Start();
   EXPECT_EQ(blocks.size(), 5u);
@@ -256,7 +231,7 @@ TEST_F(DisparityRunTest, AnErrorInsideTheSearchEndsTheRunIdle) {
 }
 
 TEST_F(DisparityRunTest, AbandonedRunTouchesNoControlAfterTheYield) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   int calls_at_close = 0;
   controls.on_yield = [&](int n) {
     if (n != 7) return;
@@ -271,7 +246,7 @@ TEST_F(DisparityRunTest, AbandonedRunTouchesNoControlAfterTheYield) {
 }
 
 TEST_F(DisparityRunTest, ResizeDuringARunChangesColumnsFromTheNextRow) {
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   controls.on_yield = [&](int n) {
     if (n == 2) left.SetWidth(900);  // 5 columns of 180 from the next row on
   };
@@ -287,7 +262,7 @@ TEST_F(DisparityRunTest, ResizeDuringARunChangesColumnsFromTheNextRow) {
 
 TEST_F(DisparityRunTest, TinyPictureWithNoExpectedBlockShowsOneHundred) {
   SetPictures(Picture(5, 5, 0), Picture(5, 5, 0));  // 75 units: (75/180)^2 < 1
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   run.Start();
   EXPECT_EQ(blocks.size(), 1u);
   EXPECT_EQ(controls.progress[0], 100);
@@ -296,7 +271,7 @@ TEST_F(DisparityRunTest, TinyPictureWithNoExpectedBlockShowsOneHundred) {
 
 TEST_F(DisparityRunTest, EmptyLeftPictureEndsAtOnceWithABeep) {
   left.SetPicture(nullptr);
-  DisparityRun run({left, right, output, measure}, controls, Recording());
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
   run.Start();
   EXPECT_TRUE(blocks.empty());
   EXPECT_EQ(controls.beeps, 1);
@@ -314,11 +289,11 @@ TEST_F(DisparityRunTest, MapsAKnownShift) {
   SetPictures(std::move(l), std::move(r));
   controls.settings = {"12", "12", "6", "1"};
   std::vector<std::int32_t> found;
-  DisparityRun run({left, right, output, measure}, controls,
-                   [&](const Panel& a, const Panel& b, std::int32_t x, std::int32_t y,
-                       std::int32_t bw, std::int32_t bh, std::int32_t rx, std::int32_t ry) {
-                     found.push_back(FindDisparity(a, b, x, y, bw, bh, rx, ry));
-                     return found.back();
+  DisparityRun run({left, right, output, measure}, controls, kScale,
+                   [&](const Panel& a, const Panel& b, BlockPosition at, const SearchSettings& s) {
+                     const Match match = matching::FindDisparity(a, b, at, s);
+                     found.push_back(match.disparity);
+                     return match;
                    });
   run.Start();
   ASSERT_EQ(found.size(), 8u * 4);
@@ -330,4 +305,4 @@ TEST_F(DisparityRunTest, MapsAKnownShift) {
 }
 
 }  // namespace
-}  // namespace matching
+}  // namespace app

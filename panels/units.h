@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// Logical units are twips, 1/1440 inch. A display's twips-per-pixel factors
+// turn them into pixels; every conversion between the two lives here.
+
+namespace panels {
+
+struct TwipsPerPixel {
+  int x = 15;
+  int y = 15;
+
+  friend bool operator==(const TwipsPerPixel&, const TwipsPerPixel&) = default;
+};
+
+// 1440 / dpi, rounded to the nearest whole number with halves going to the
+// even neighbour, held within 1 ... 1440 so that every loop stepping by it
+// advances. A missing or unusable dpi (not finite, zero or negative) counts as 96.
+int TwipsFromDpi(double dpi);
+TwipsPerPixel TwipsFromDpi(double dpi_x, double dpi_y);
+
+// The pixel that holds a logical coordinate: floor(logical / factor).
+// Far-away coordinates are pinned at +-1e12 pixels, well outside every panel,
+// so that nothing downstream can overflow.
+std::int64_t PixelOf(double logical, int factor);
+
+// Whole pixels a logical length covers (a partly covered pixel counts); none
+// for a length of 0 or less.
+std::int64_t PixelsCovering(std::int64_t logical, int factor);
+
+}  // namespace panels
