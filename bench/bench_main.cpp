@@ -1,16 +1,27 @@
-// Times the plain and the fast block search, the square-root bound, one
-// against two threads and OpenCV's block matcher, and prints the ratios.
-// Not a test: run it by hand from a release build.
+// Times the fast block search over kinds of picture content against the
+// square-root bound, one against two threads, OpenCV's block matcher and the
+// window's run, checks its map against the plain search, and prints the
+// ratios. Not a test: run it by hand from a release build.
+//   disparity_bench                      every kind, 2000 x 1500, and the built-in pair
+//   disparity_bench --profile KIND [THREADS [SECONDS]]
+//                                        the fast search over one kind, again and
+//                                        again, for a profiler
+//   disparity_bench --write DIR          each kind's pictures as files, for timing
+//                                        whole processes
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
+#include "bench/content_kinds.h"
 #include "bench/opencv_peer.h"
 #include "bench/sqrt_throughput.h"
-#include "bench/stereo_pairs.h"
 #include "bench/stopwatch.h"
 #include "bench/window_run.h"
 #include "matching/matching.h"
+#include "panels/picture_file.h"
 
 namespace bench {
 namespace {
@@ -18,10 +29,10 @@ namespace {
 using matching::BlockParameters;
 using matching::BlockResult;
 
-// Blocks of the plain search timed on a big pair: a band across the middle,
-// from which the whole grid is extrapolated per sample pair.
+constexpr int kWidth = 2000;
+constexpr int kHeight = 1500;
+// Rows of blocks across the middle on which the plain search is checked and timed.
 constexpr int kBandRows = 2;
-constexpr std::int64_t kFullLiteralPairs = 40'000'000;
 
 struct Grid {
   panels::Panel left, right;
@@ -33,13 +44,15 @@ struct Grid {
 
 constexpr panels::TwipsPerPixel kFactors{15, 15};
 
-Grid GridFor(const StereoPair& pair) {
+Grid GridFor(const ContentKind& kind) {
   const panels::TwipsPerPixel f = kFactors;
-  Grid g{PanelShowing(pair.left, f), PanelShowing(pair.right, f), {}, 0, 0};
+  Grid g{PanelShowing(kind.pair.left, f), PanelShowing(kind.pair.right, f), {}, 0, 0};
   // A run sizes both panels to the left picture.
   g.right.SetWidth(g.left.Width());
   g.right.SetHeight(g.left.Height());
-  g.p = matching::ConvertSettings({"12", "12", "18", "1"}, f).parameters;
+  const matching::SettingsConversion settings = matching::ConvertSettings(kind.settings, f);
+  if (!settings.ok()) throw std::invalid_argument(settings.refusal);
+  g.p = settings.parameters;
   g.blocks = matching::GridBlockCount(g.left.ScaleWidth(), g.left.ScaleHeight(), g.p);
   g.pairs_per_block = matching::CandidatesAlong(g.p.rx, f.x) *
                       matching::CandidatesAlong(g.p.ry, f.y) * matching::SamplesAlong(g.p.bw, f.x) *
@@ -71,80 +84,159 @@ bool Same(const std::vector<BlockResult>& a, const std::vector<BlockResult>& b) 
   return true;
 }
 
+double FastSeconds(const Grid& g, int threads, int runs) {
+  return MedianSeconds(runs, [&] {
+    matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
+                                   matching::FindDisparityFast);
+  });
+}
+
+// The figures of one kind, each per sample pair or as a ratio.
+struct Figures {
+  std::string name;
+  double plain = 0, one = 0, two = 0;  // ns per sample pair
+  double bound = 0;                    // one over the square-root bound
+  double opencv = 0;                   // two threads over OpenCV's block matcher, 0 without it
+  double window = 0;                   // the window's run over one thread, 0 without it
+  bool same = false;
+};
+
 void Line(const char* what, double seconds, std::int64_t pairs, const char* note = "") {
   std::printf("  %-34s %10.2f ms  %7.3f ns/pair  %s\n", what, seconds * 1e3, seconds * 1e9 / pairs,
               note);
 }
 
-void Measure(const StereoPair& pair, double seconds_per_sqrt) {
-  const Grid g = GridFor(pair);
-  std::printf("\n%s, %d x %d pixels, settings 12 12 18 1: %lld blocks, %.1f M sample pairs\n",
-              pair.name.c_str(), pair.left->width, pair.left->height,
+Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
+  const Grid g = GridFor(kind);
+  const auto& s = kind.settings;
+  std::printf("\n%s, settings %s %s %s %s: %lld blocks, %.1f M sample pairs\n",
+              kind.pair.name.c_str(), s[0].c_str(), s[1].c_str(), s[2].c_str(), s[3].c_str(),
               static_cast<long long>(g.blocks), g.pairs() / 1e6);
+  Figures out;
+  out.name = kind.pair.name;
 
-  // The plain search: the whole grid when affordable, else a band across the middle.
   const std::int64_t grid_rows = matching::GridAxis{g.left.ScaleHeight(), g.p.bh}.Count();
-  const bool whole = g.pairs() <= kFullLiteralPairs;
-  const std::int64_t first = whole ? 0 : grid_rows / 2;
-  const std::int64_t count = whole ? grid_rows : kBandRows;
-  std::vector<BlockResult> literal_rows;
-  const double band = MedianSeconds(
-      whole ? 3 : 1, [&] { literal_rows = Rows(g, first, count, matching::FindDisparity); });
-  const std::int64_t band_pairs =
-      static_cast<std::int64_t>(literal_rows.size()) * g.pairs_per_block;
-  const double literal = band / band_pairs * g.pairs();
-  const bool same = Same(literal_rows, Rows(g, first, count, matching::FindDisparityFast));
+  const std::int64_t first = std::max<std::int64_t>(0, grid_rows / 2 - kBandRows / 2);
+  std::vector<BlockResult> plain_rows;
+  const double band =
+      MedianSeconds(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
+  out.same = Same(plain_rows, Rows(g, first, kBandRows, matching::FindDisparityFast));
+  const double pairs = static_cast<double>(g.pairs());
+  out.plain = band * 1e9 / (static_cast<double>(plain_rows.size()) * g.pairs_per_block);
 
-  const auto fast = [&](int threads) {
-    return MedianSeconds(7, [&] {
-      matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
-                                     matching::FindDisparityFast);
-    });
-  };
-  const double one = fast(1);
-  const double two = fast(2);
-  const double bound = seconds_per_sqrt * g.pairs();
-
-  Line(whole ? "plain search, 1 thread" : "plain search, 1 thread (from a band)", literal,
-       g.pairs());
-  Line("fast search, 1 thread", one, g.pairs(),
-       same ? "(same map as the plain search)" : "(MAPS DIFFER)");
+  const double one = FastSeconds(g, 1, 7);
+  const double two = FastSeconds(g, 2, 7);
+  const double bound = seconds_per_sqrt * pairs;
+  out.one = one * 1e9 / pairs;
+  out.two = two * 1e9 / pairs;
+  out.bound = one / bound;
+  std::printf("  plain search, 1 thread (band)      %26.3f ns/pair  %s\n", out.plain,
+              out.same ? "(same map as the fast search on the band)" : "(MAPS DIFFER)");
+  Line("fast search, 1 thread", one, g.pairs());
   Line("fast search, 2 threads", two, g.pairs());
   Line("square-root bound, 1 thread", bound, g.pairs());
-  std::printf(
-      "  fast vs plain: %.0fx faster; 1 thread at %.2fx the square-root bound; "
-      "2 threads %.2fx faster than 1\n",
-      literal / one, one / bound, one / two);
-  if (HaveWindow()) {
-    const double window = WindowRunSeconds(pair);
-    Line("window's run, offscreen", window, g.pairs());
-    std::printf("  window's run at %.2fx the headless 1-thread time\n", window / one);
-  }
+  std::printf("  1 thread at %.2fx the square-root bound; 2 threads %.2fx faster than 1\n",
+              out.bound, one / two);
   if (HaveOpenCv()) {
-    const double cv = OpenCvBlockMatcherSeconds(pair, 7);
+    const double cv = OpenCvBlockMatcherSeconds(kind.pair, 7);
     Line("OpenCV StereoBM (48, 13, grey)", cv, g.pairs());
-    std::printf("  fast with 2 threads at %.2fx OpenCV's time (OpenCV with %d threads)\n", two / cv,
+    out.opencv = two / cv;
+    std::printf("  2 threads at %.2fx OpenCV's time (OpenCV with %d threads)\n", out.opencv,
                 OpenCvThreads());
   }
+  if (HaveWindow()) {
+    const double window = MedianSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings); });
+    Line("window's run, offscreen", window, g.pairs());
+    out.window = window / one;
+    std::printf("  window's run at %.2fx the headless 1-thread time\n", out.window);
+  }
+  return out;
+}
+
+void Summary(std::vector<Figures> all) {
+  std::printf("\n%-58s %8s %8s %8s %8s %8s %8s\n", "kind", "1 thr", "2 thr", "/bound", "/OpenCV",
+              "window", "plain");
+  std::printf("%-58s %8s %8s %8s %8s %8s %8s\n", "", "ns/pair", "ns/pair", "1 thr", "2 thr",
+              "/1 thr", "ns/pair");
+  for (const Figures& f : all) {
+    std::printf("%-58s %8.3f %8.3f %7.2fx %7.2fx %7.2fx %8.2f%s\n", f.name.c_str(), f.one, f.two,
+                f.bound, f.opencv, f.window, f.plain, f.same ? "" : "  MAPS DIFFER");
+  }
+  std::sort(all.begin(), all.end(),
+            [](const Figures& a, const Figures& b) { return a.one < b.one; });
+  const std::size_t n = all.size();
+  const double median = n % 2 ? all[n / 2].one : (all[n / 2 - 1].one + all[n / 2].one) / 2;
+  std::printf("median kind %.3f ns/pair (1 thread); costliest: %s at %.2fx the median\n", median,
+              all.back().name.c_str(), all.back().one / median);
+}
+
+int Profile(const std::string& name, int threads, double seconds) {
+  const ContentKind kind = ContentKindNamed(name, kWidth, kHeight);
+  const Grid g = GridFor(kind);
+  std::printf("%s: the fast search with %d threads for %.0f s\n", kind.pair.name.c_str(), threads,
+              seconds);
+  const auto start = std::chrono::steady_clock::now();
+  int runs = 0;
+  do {
+    matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
+                                   matching::FindDisparityFast);
+    ++runs;
+  } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+           seconds);
+  std::printf("%d runs\n", runs);
+  return 0;
+}
+
+int Write(const std::string& dir) {
+  std::vector<ContentKind> kinds = ContentKinds(kWidth, kHeight);
+  int k = 0;
+  for (const ContentKind& kind : kinds) {
+    const std::string stem = dir + "/kind" + std::to_string(++k);
+    for (const auto& [picture, side] :
+         {std::pair{kind.pair.left, "left"}, {kind.pair.right, "right"}}) {
+      const std::string error = panels::SavePictureAs(*picture, stem + "-" + side + ".png");
+      if (!error.empty()) throw std::runtime_error(error);
+    }
+    const auto& s = kind.settings;
+    std::printf("%s-{left,right}.png: %s, settings %s %s %s %s\n", stem.c_str(),
+                kind.pair.name.c_str(), s[0].c_str(), s[1].c_str(), s[2].c_str(), s[3].c_str());
+  }
+  return 0;
+}
+
+int All() {
+  const WindowPlatform platform;
+  const matching::VectorUnit unit = matching::CurrentVectorUnit();
+  const double per_sqrt = SecondsPerSqrt(unit);
+  std::printf("vector unit %s, %u hardware threads; one double square root per %.3f ns\n",
+              matching::VectorUnitName(unit), std::thread::hardware_concurrency(), per_sqrt * 1e9);
+  if (!HaveOpenCv()) std::printf("OpenCV not found at build time: no peer figures\n");
+  std::vector<Figures> all;
+  all.push_back(Measure({BuiltInPair(), kDefaultSettings}, per_sqrt));
+  for (const ContentKind& kind : ContentKinds(kWidth, kHeight)) {
+    all.push_back(Measure(kind, per_sqrt));
+  }
+  Summary(all);
+  return 0;
 }
 
 }  // namespace
 }  // namespace bench
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    const bench::WindowPlatform platform;
-    const matching::VectorUnit unit = matching::CurrentVectorUnit();
-    const double per_sqrt = bench::SecondsPerSqrt(unit);
-    std::printf("vector unit %s, %u hardware threads; one double square root per %.3f ns (%s)\n",
-                matching::VectorUnitName(unit), std::thread::hardware_concurrency(), per_sqrt * 1e9,
-                matching::VectorUnitName(unit));
-    if (!bench::HaveOpenCv()) std::printf("OpenCV not found at build time: no peer figures\n");
-    bench::Measure(bench::BuiltInPair(), per_sqrt);
-    bench::Measure(bench::SyntheticPair(2000, 1500), per_sqrt);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--profile" && argc >= 3) {
+      return bench::Profile(argv[2], argc >= 4 ? std::stoi(argv[3]) : 1,
+                            argc >= 5 ? std::stod(argv[4]) : 10);
+    }
+    if (mode == "--write" && argc == 3) return bench::Write(argv[2]);
+    if (argc == 1) return bench::All();
+    std::fprintf(stderr,
+                 "usage: disparity_bench [--profile KIND [THREADS [SECONDS]] | --write DIR]\n");
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;
   }
-  return 0;
 }

@@ -1,5 +1,7 @@
 #include "bench/stereo_pairs.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -40,7 +42,87 @@ std::vector<double> Texture(int w, int h, std::mt19937& rng) {
 
 int Channel(double v) { return std::clamp(int(128 + 90 * v), 0, 255); }
 
+int Component(panels::Colour c, int shift) { return c >> shift & 0xFF; }
+
 }  // namespace
+
+std::vector<double> SmoothNoise(int width, int height, unsigned seed) {
+  std::mt19937 rng(seed);
+  return Texture(width, height, rng);
+}
+
+Scene RandomLayers(int width, int height, int count, double far, double near_min, double near_max,
+                   bool whole, unsigned seed) {
+  std::mt19937 rng(seed);
+  Scene scene;
+  scene.width = width;
+  scene.height = height;
+  scene.layers.push_back({0, 0, width, height, far});
+  std::uniform_real_distribution<> unit(0, 1);
+  for (int k = 0; k < count; ++k) {
+    const int w = int(width * (0.08 + 0.25 * unit(rng)));
+    const int h = int(height * (0.08 + 0.3 * unit(rng)));
+    const int left = int((width - w) * unit(rng));
+    const int top = int((height - h) * unit(rng));
+    double d = near_min + (near_max - near_min) * unit(rng);
+    if (whole) d = std::round(d);
+    scene.layers.push_back({left, top, left + w, top + h, d});
+  }
+  std::stable_sort(
+      scene.layers.begin() + 1, scene.layers.end(),
+      [](const Scene::Layer& a, const Scene::Layer& b) { return a.disparity < b.disparity; });
+  return scene;
+}
+
+StereoPair Render(const std::string& name, const Scene& scene) {
+  const auto view = [&scene](bool right) {
+    auto out = std::make_shared<panels::Picture>(scene.width, scene.height, 0);
+    for (int y = 0; y < scene.height; ++y) {
+      for (int x = 0; x < scene.width; ++x) {
+        for (int k = int(scene.layers.size()) - 1; k >= 0; --k) {
+          const Scene::Layer& layer = scene.layers[k];
+          const double u = right ? x + layer.disparity : x;
+          if (k > 0 && (y < layer.top || y >= layer.bottom || u < layer.left || u >= layer.right))
+            continue;
+          out->At(x, y) = scene.paint(k, u, y);
+          break;
+        }
+      }
+    }
+    return out;
+  };
+  return {name, view(false), view(true)};
+}
+
+panels::PictureRef WithNoise(const panels::Picture& picture, int amplitude, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<> noise(-amplitude, amplitude);
+  auto out = std::make_shared<panels::Picture>(picture);
+  for (panels::Colour& c : out->pixels) {
+    c = panels::Rgb(std::clamp(Component(c, 0) + noise(rng), 0, 255),
+                    std::clamp(Component(c, 8) + noise(rng), 0, 255),
+                    std::clamp(Component(c, 16) + noise(rng), 0, 255));
+  }
+  return out;
+}
+
+panels::PictureRef ThroughJpeg(const panels::Picture& picture, int quality) {
+  QImage image(picture.width, picture.height, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.width; ++x) {
+      const panels::Colour c = picture.At(x, y);
+      row[x] = qRgb(Component(c, 0), Component(c, 8), Component(c, 16));
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "JPEG", quality)) throw std::runtime_error("JPEG encoding failed");
+  panels::PictureLoad load = panels::LoadPictureData(bytes.toStdString(), "JPEG round trip");
+  if (!load.picture) throw std::runtime_error(load.error);
+  return load.picture;
+}
 
 StereoPair BuiltInPair() { return {"built-in pair", Load("left.jpg"), Load("right.jpg")}; }
 

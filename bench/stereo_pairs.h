@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "panels/panels.h"
 
@@ -17,6 +19,39 @@ StereoPair BuiltInPair();
 // A textured scene of the given size whose right view is shifted left by 2 to
 // 14 pixels, more towards the bottom, with a little sensor noise.
 StereoPair SyntheticPair(int width, int height);
+
+// A rendered scene: rectangles over a background, each at its own disparity.
+// The right view shows every layer shifted left by its disparity, nearer
+// layers (larger disparity) in front, so that inside a layer the right view
+// at x - d shows what the left view shows at x.
+struct Scene {
+  struct Layer {
+    int left, top, right, bottom;  // in the left view, right and bottom excluded
+    double disparity;
+  };
+  int width = 0, height = 0;
+  std::vector<Layer> layers;  // the first covers the whole picture; sorted far to near
+  // Colour of layer `layer` at its own coordinates (u, y); u is the left
+  // view's x and is whole wherever the disparities are.
+  std::function<panels::Colour(int layer, double u, int y)> paint;
+};
+
+// `count` rectangles of random sizes over a background at `far`, disparities
+// drawn from [near_min, near_max] (whole numbers when `whole`).
+Scene RandomLayers(int width, int height, int count, double far, double near_min, double near_max,
+                   bool whole, unsigned seed);
+
+// The scene's left and right views.
+StereoPair Render(const std::string& name, const Scene& scene);
+
+// Smooth multi-octave noise in about -1 ... 1, `width` x `height` values.
+std::vector<double> SmoothNoise(int width, int height, unsigned seed);
+
+// Adds uniform noise of at most `amplitude` to every component.
+panels::PictureRef WithNoise(const panels::Picture& picture, int amplitude, unsigned seed);
+
+// The picture after a round trip through a JPEG file of the given quality.
+panels::PictureRef ThroughJpeg(const panels::Picture& picture, int quality);
 
 // A panel at the factors showing the picture at its natural size, as a run sizes it.
 panels::Panel PanelShowing(const panels::PictureRef& picture, panels::TwipsPerPixel factors);

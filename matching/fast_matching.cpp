@@ -230,31 +230,59 @@ std::int32_t StopAt(double largest) {
   return s;
 }
 
-// job.lower from the absolute differences so far.
-void SetLowerBounds(ScoreJob& job, const std::vector<std::int16_t>& sad,
-                    std::vector<double>& lower) {
-  const std::int64_t stride = SumStride(job.candidate_cols);
-  lower.resize(static_cast<std::size_t>(job.candidate_rows * job.candidate_cols));
-  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
-    for (std::int64_t k = 0; k < job.candidate_cols; ++k) {
-      lower[a * job.candidate_cols + k] = sad[a * stride + k] * kBelowInverseRootThree;
-    }
-  }
-  job.lower = lower.data();
+// The candidates of the group that starts at candidate `first`: [first, end).
+std::int64_t GroupEnd(const ScoreJob& job, std::int64_t first) {
+  const std::int64_t k = first % job.candidate_cols;
+  return first - k + std::min(k + kGroup, job.candidate_cols);
 }
 
-// job.order: the groups of candidates but `skip` by their lowest lower bound,
-// so that the likeliest winners are scored first and set the bound that lets
-// the others be dropped unscored.
-void OrderByLowerBound(ScoreJob& job, std::vector<std::int64_t>& order, std::int64_t skip) {
-  thread_local std::vector<std::pair<double, std::int64_t>> groups;
-  groups.clear();
+// The sum of absolute differences of candidate `at` so far.
+std::int16_t SumOf(const ScoreJob& job, const std::int16_t* sad, std::int64_t at) {
+  return sad[at / job.candidate_cols * SumStride(job.candidate_cols) + at % job.candidate_cols];
+}
+
+// job.lower of the candidates of the group from `first`, from their absolute
+// differences so far.
+void SetLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
+                    double* lower) {
+  for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
+    lower[at] = SumOf(job, sad, at) * kBelowInverseRootThree;
+  }
+}
+
+// The group of the first candidate with the smallest sum.
+std::int64_t LikeliestGroup(const ScoreJob& job, const std::int16_t* sad) {
+  const std::int64_t stride = SumStride(job.candidate_cols);
+  std::int16_t lowest = std::numeric_limits<std::int16_t>::max();
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    const std::int16_t* row = sad + a * stride;
+    for (std::int64_t k = 0; k < job.candidate_cols; ++k) lowest = std::min(lowest, row[k]);
+  }
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    const std::int16_t* row = sad + a * stride;
+    for (std::int64_t k = 0; k < job.candidate_cols; ++k) {
+      if (row[k] == lowest) return a * job.candidate_cols + k - k % kGroup;
+    }
+  }
+  return 0;
+}
+
+// The groups but `skip` with a candidate whose sum is still below `stop` (in
+// every other the lower bounds already exceed the best score so far, which
+// only falls), ordered by their smallest sum, so that the likeliest winners
+// are scored first and set the bound that drops the others unscored.
+void OrderSurvivors(ScoreJob& job, const std::int16_t* sad, std::int32_t stop, std::int64_t skip,
+                    std::vector<std::int64_t>& order) {
+  thread_local std::vector<std::pair<std::int16_t, std::int64_t>> groups;
+  groups.clear();
+  const std::int64_t stride = SumStride(job.candidate_cols);
+  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
+    const std::int16_t* row = sad + a * stride;
     for (std::int64_t k = 0; k < job.candidate_cols; k += kGroup) {
+      const std::int16_t least =
+          *std::min_element(row + k, row + std::min(k + kGroup, job.candidate_cols));
       const std::int64_t first = a * job.candidate_cols + k;
-      const std::int64_t end = a * job.candidate_cols + std::min(k + kGroup, job.candidate_cols);
-      if (first == skip) continue;
-      groups.emplace_back(*std::min_element(job.lower + first, job.lower + end), first);
+      if (least < stop && first != skip) groups.emplace_back(least, first);
     }
   }
   std::sort(groups.begin(), groups.end());
@@ -262,22 +290,6 @@ void OrderByLowerBound(ScoreJob& job, std::vector<std::int64_t>& order, std::int
   for (const auto& g : groups) order.push_back(g.second);
   job.order = order.data();
   job.groups = static_cast<std::int64_t>(order.size());
-}
-
-// The first group of candidates with the lowest lower bound.
-std::int64_t LikeliestGroup(const ScoreJob& job) {
-  std::int64_t likeliest = 0;
-  double lowest = job.lower[0];
-  for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
-    for (std::int64_t k = 0; k < job.candidate_cols; ++k) {
-      const std::int64_t at = a * job.candidate_cols + k;
-      if (job.lower[at] < lowest) {
-        lowest = job.lower[at];
-        likeliest = at - k % kGroup;
-      }
-    }
-  }
-  return likeliest;
 }
 
 // LargestSumWithin, remembering its last answer: every block of a map starts
@@ -293,37 +305,46 @@ double LargestSumWithinOnce(double bound, double count) {
   return last;
 }
 
-// Scores the candidates of `job` into job.scores. The absolute differences of
-// the first rows point to a likely winner, scored first; its score then lets
-// the differences of the other rows stop early for candidates already beaten.
-void ScoreLikeliestFirst(ScoreJob& job) {
+// Scores the candidates of `job` into job.scores and lists in `scored` the
+// groups whose scores were set; every other candidate is shown to score
+// above the best. The absolute differences of the first rows point to a
+// likely winner, scored first; its score then lets the differences of the
+// other rows stop early for candidates already beaten.
+void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   thread_local std::vector<std::int16_t> sad;
   thread_local std::vector<double> lower;
-  thread_local std::vector<std::int64_t> order;
   constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
   const std::int64_t stride = SumStride(job.candidate_cols);
   sad.assign(static_cast<std::size_t>(job.candidate_rows * stride), kCeiling);
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
     std::fill_n(sad.begin() + a * stride, job.candidate_cols, std::int16_t{0});
   }
+  lower.resize(static_cast<std::size_t>(job.candidate_rows * job.candidate_cols));
+  job.lower = lower.data();
+
   const std::int64_t split = std::min(job.rows, std::max<std::int64_t>(1, job.rows / 4));
   SumAbsoluteDifferences(job, 0, split, kCeiling + 1, sad.data());
-  SetLowerBounds(job, sad, lower);
-  std::int64_t likeliest = LikeliestGroup(job);
+  const std::int64_t likeliest = LikeliestGroup(job, sad.data());
+  SetLowerBounds(job, sad.data(), likeliest, lower.data());
   job.order = &likeliest;
   job.groups = 1;
   job.largest = LargestSumWithinOnce(job.bound, job.count);
+  job.whole_sums = split == job.rows;
   ScoreCandidates(job);
-  const std::int64_t end = likeliest - likeliest % job.candidate_cols +
-                           std::min(likeliest % job.candidate_cols + kGroup, job.candidate_cols);
   const double before = job.bound;
-  for (std::int64_t k = likeliest; k < end; ++k) job.bound = std::min(job.bound, job.scores[k]);
+  for (std::int64_t k = likeliest; k < GroupEnd(job, likeliest); ++k) {
+    job.bound = std::min(job.bound, job.scores[k]);
+  }
   if (job.bound < before) job.largest = LargestSumWithin(job.bound, job.count);
 
-  SumAbsoluteDifferences(job, split, job.rows, StopAt(job.largest), sad.data());
-  SetLowerBounds(job, sad, lower);
-  OrderByLowerBound(job, order, likeliest);
+  const std::int32_t stop = StopAt(job.largest);
+  SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
+  OrderSurvivors(job, sad.data(), stop, likeliest, scored);
+  for (std::int64_t g = 0; g < job.groups; ++g)
+    SetLowerBounds(job, sad.data(), scored[g], lower.data());
+  job.whole_sums = true;
   ScoreCandidates(job);
+  scored.push_back(likeliest);
 }
 
 struct Candidate {
@@ -405,11 +426,11 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
   if (!cand_cols.Empty()) {
     thread_local Planes strip;
     thread_local std::vector<double> scores;
+    thread_local std::vector<std::int64_t> scored;
     ReadSamples(right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
                 right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1},
                 strip_width, strip);
-    scores.assign(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()),
-                  std::numeric_limits<double>::infinity());
+    scores.resize(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()));
     ScoreJob job;
     for (int c = 0; c < 3; ++c) {
       job.left[c] = block.plane[c];
@@ -423,10 +444,11 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
     job.count = count;
     job.bound = std::min(threshold, best.score);
     job.scores = scores.data();
-    ScoreLikeliestFirst(job);
-    for (std::int64_t a = 0; a < cand_rows.Size(); ++a) {
-      for (std::int64_t k = 0; k < cand_cols.Size(); ++k) {
-        const Candidate c{scores[a * cand_cols.Size() + k], cand_rows.lo + a, cand_cols.lo + k};
+    ScoreLikeliestFirst(job, scored);
+    for (const std::int64_t first : scored) {
+      for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
+        const Candidate c{scores[at], cand_rows.lo + at / job.candidate_cols,
+                          cand_cols.lo + at % job.candidate_cols};
         if (c.Beats(best)) best = c;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <random>
@@ -218,6 +219,78 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnColoursOutsideTheUsualRange) {
     for (std::int32_t x : {1, 46, 91, 151}) {
       ExpectSame(left, right, {x, 16}, {45, 45, 60, 15});
       ExpectSame(left, right, {x, 1}, {30, 60, 45, 0});
+    }
+  }
+}
+
+TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
+  // Content where many candidates score exactly 0 or within the smallest
+  // steps of it: a right view that is a copy, whole-pixel shifts, flat
+  // colours, saturated regions, and copies with a single sample changed.
+  std::mt19937 rng(17);
+  const auto random = [&] { return Rgb(rng() % 256, rng() % 256, rng() % 256); };
+  const auto make = [](int w, int h, auto colour_at) {
+    auto p = std::make_shared<Picture>(w, h, 0);
+    for (int py = 0; py < h; ++py) {
+      for (int px = 0; px < w; ++px) p->At(px, py) = colour_at(px, py);
+    }
+    return p;
+  };
+  auto textured = make(40, 24, [&](int, int) { return random(); });
+  auto saturated = make(40, 24, [&](int px, int py) {
+    if (px > 14 && px < 22 && py > 6 && py < 14) return random();
+    return py < 8 ? Rgb(255, 255, 255) : py < 16 ? Rgb(0, 0, 0) : Rgb(255, 0, 255);
+  });
+  const auto shifted = [&](const std::shared_ptr<Picture>& from, int by) {
+    return make(from->width, from->height, [&](int px, int py) {
+      return from->At(std::clamp(px + by + py / 8, 0, from->width - 1), py);
+    });
+  };
+  const auto changed = [](const std::shared_ptr<Picture>& from, int px, int py) {
+    auto p = std::make_shared<Picture>(*from);
+    p->At(px, py) ^= Rgb(1, 0, 0);
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<Picture> left, right;
+  };
+  const Case cases[] = {
+      {"copy", textured, textured},
+      {"shifted copy", textured, shifted(textured, 2)},
+      {"copy with one sample changed", textured, changed(textured, 9, 9)},
+      {"flat black", std::make_shared<Picture>(40, 24, 0), std::make_shared<Picture>(40, 24, 0)},
+      {"flat white against a smaller flat white",
+       std::make_shared<Picture>(40, 24, Rgb(255, 255, 255)),
+       std::make_shared<Picture>(30, 20, Rgb(255, 255, 255))},
+      {"flat, one step apart", std::make_shared<Picture>(40, 24, Rgb(90, 90, 90)),
+       std::make_shared<Picture>(40, 24, Rgb(90, 91, 90))},
+      {"saturated, shifted", saturated, shifted(saturated, 3)},
+      {"saturated, shifted, one sample changed", saturated, changed(shifted(saturated, 3), 18, 10)},
+  };
+  for (const panels::TwipsPerPixel f :
+       {panels::TwipsPerPixel{15, 15}, panels::TwipsPerPixel{4, 3}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Panel left(f, 0, 0, c.left->width * f.x, c.left->height * f.y);
+      Panel right(f, 0, 0, c.left->width * f.x, c.left->height * f.y);
+      left.SetPicture(c.left);
+      right.SetPicture(c.right);
+      for (const auto& [px, py, bw, bh, rx, ry] :
+           {std::array{0, 0, 6, 6, 9, 1}, std::array{8, 8, 6, 6, 9, 1},
+            std::array{12, 4, 4, 8, 30, 0}, std::array{30, 16, 12, 12, 18, 3},
+            std::array{17, 9, 3, 3, 2, 2}, std::array{2, 2, 1, 1, 40, 1}}) {
+        ExpectSame(left, right, {px * f.x + 1, py * f.y + 1},
+                   {bw * f.x, bh * f.y, rx * f.x, ry * f.y});
+      }
+      const SearchSettings grid{{6 * f.x, 6 * f.y, 9 * f.x, f.y}, f};
+      const auto plain = ComputeDisparityGrid(left, right, grid, 1, FindDisparity);
+      const auto fast = ComputeDisparityGrid(left, right, grid, 2, FindDisparityFast);
+      ASSERT_EQ(fast.size(), plain.size());
+      for (std::size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(fast[k].disparity, plain[k].disparity) << k;
+        EXPECT_EQ(fast[k].accepted, plain[k].accepted) << k;
+      }
     }
   }
 }

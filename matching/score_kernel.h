@@ -22,10 +22,13 @@ struct ScoreJob {
   double count = 0;    // sample pairs of the whole block
   double bound = 0;    // scores above this can never be chosen
   double largest = 0;  // LargestSumWithin(bound, count)
-  // For scoring: per candidate, a value its final sum cannot fall below, and
-  // the groups of kGroup candidates (index a * candidate_cols + k, k a
-  // multiple of kGroup) in the order to score them.
+  // For scoring: per candidate of the listed groups, a value its final sum
+  // cannot fall below (0 only where every sample pair matched exactly, when
+  // the bounds come from whole sums), and the groups of kGroup candidates
+  // (index a * candidate_cols + k, k a multiple of kGroup) in the order to
+  // score them.
   const double* lower = nullptr;
+  bool whole_sums = false;  // lower is the whole sum of absolute differences times a constant
   const std::int64_t* order = nullptr;
   std::int64_t groups = 0;
   double* scores = nullptr;  // candidate_rows x candidate_cols; +inf where dropped early
@@ -58,7 +61,9 @@ void SumAbsoluteDifferences(const ScoreJob& job, std::int64_t from_row, std::int
                             std::int32_t stop, std::int16_t* sums);
 // The score of every candidate of the listed groups, in order, into
 // job.scores; a candidate whose sum is shown to end above the best score so
-// far gets +inf instead. Unlisted candidates are left alone.
+// far gets +inf instead. Unlisted candidates are left alone. Where the whole
+// sums of absolute differences of a vector of candidates are all 0, their
+// scores are exactly 0 without a square root.
 void ScoreCandidates(const ScoreJob& job);
 
 // The same, for one vector unit each; the two above use the unit in use.

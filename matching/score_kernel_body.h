@@ -127,15 +127,19 @@ void ScoreCandidatesWith(const ScoreJob& job) {
         k0 + kLanes <= job.candidate_cols ? kLanes : job.candidate_cols - k0;
     double* out = job.scores + first;
     bool hopeless = true;
+    bool exact = job.whole_sums;
     double lanes[kLanes];
     for (std::int64_t l = 0; l < kLanes; ++l) {
       hopeless = hopeless && (l >= lanes_used || job.lower[first + l] > largest);
+      exact = exact && (l >= lanes_used || job.lower[first + l] == 0);
       lanes[l] = l < lanes_used ? 0.0 : kDropped;  // lanes past the end never count
     }
     bool dropped = hopeless;
     D sum = V::Load(lanes);
     const D limit = V::Broadcast(largest);
-    for (std::int64_t b = 0; b < job.rows && !dropped; ++b) {
+    // Where every pair of the candidates matched exactly, each distance and
+    // so each sum is 0 (and none is hopeless).
+    for (std::int64_t b = 0; b < job.rows && !dropped && !exact; ++b) {
       sum = AddRow<V>(job, a, k0, b, sum, euclid);
       // Sums only grow: once every lane is past the largest useful sum, no
       // lane can still be chosen.
