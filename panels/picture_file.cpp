@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <string_view>
 
 #include "panels/decode_watch.h"
 
@@ -132,6 +133,10 @@ std::string Write(const Picture& picture, const std::string& path, const char* f
     return "Cannot save " + path + ": " + out.errorString().toStdString() + ".";
   }
   QImageWriter writer(&out, format);
+  // Maps are mostly flat boxes, which zlib's fastest level packs nearly as
+  // tightly as its default, in a fraction of the time. Qt maps 0 ... 100
+  // onto zlib's levels 0 ... 9; 15 is level 1.
+  if (std::string_view(format) == "png") writer.setCompression(15);
   if (!writer.write(ToQImage(picture))) {
     out.cancelWriting();
     return "Cannot save " + path + ": " + writer.errorString().toStdString() + ".";

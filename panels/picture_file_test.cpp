@@ -80,6 +80,25 @@ TEST_F(PictureFileTest, SavesBmpWhateverTheNameAndReadsItBack) {
   EXPECT_EQ(ReadAll(Path("map.png")).substr(1, 3), "PNG");
 }
 
+TEST_F(PictureFileTest, SavesPngAtTheFastestLevelAndReadsItBack) {
+  Picture p(300, 200, Rgb(200, 0, 0));
+  for (int y = 50; y < 120; ++y) {
+    for (int x = 30; x < 260; ++x) p.At(x, y) = Rgb(0, 0, (x / 12) * 10 % 256);
+  }
+  ASSERT_EQ(SavePictureAs(p, Path("map.png")), "");
+  const std::string png = ReadAll(Path("map.png"));
+  // The zlib stream of the first IDAT chunk names its level in the top two
+  // bits of its second byte: 0 for the fastest.
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  EXPECT_EQ(static_cast<unsigned char>(png[idat + 5]) >> 6, 0);
+  const PictureLoad back = LoadPicture(Path("map.png"));
+  ASSERT_TRUE(back.picture) << back.error;
+  EXPECT_EQ(back.picture->pixels, p.pixels);
+  const QImage qt(QString::fromStdString(Path("map.png")));
+  EXPECT_EQ(qt.size(), QSize(300, 200));
+}
+
 TEST_F(PictureFileTest, RefusesWhatIsNotAPictureWithTheFileAndTheReason) {
   WriteAll(Path("empty.bmp"), "");
   WriteAll(Path("text.jpg"), "this is not a picture\n");
