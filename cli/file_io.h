@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace cli {
@@ -22,5 +23,15 @@ struct FileRead {
 
 // Reads a whole regular file, refusing one larger than `max_bytes`.
 FileRead ReadFileWhole(const std::string& path, std::size_t max_bytes);
+
+struct FileHead {
+  std::string bytes;       // the first bytes, at most as many as asked for
+  std::uint64_t size = 0;  // of the whole file
+  std::string error;       // "Cannot read <path>: <reason>." when it could not
+};
+
+// Reads the first `max_bytes` bytes of a regular file and tells its size, so
+// that a header can be checked before the rest is read.
+FileHead ReadFileHead(const std::string& path, std::size_t max_bytes);
 
 }  // namespace cli

@@ -1,32 +1,28 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "cli/disparity_field.h"
 
 namespace cli {
-
-// One number per pixel, row by row from the top.
-struct DisparityField {
-  int width = 0;
-  int height = 0;
-  std::vector<float> values;
-
-  float At(int x, int y) const { return values[std::size_t(y) * width + x]; }
-  float& At(int x, int y) { return values[std::size_t(y) * width + x]; }
-};
 
 // A greyscale PFM ("Pf", little-endian, scale -1.0): rows from the bottom of
 // the picture to its top, as the format wants.
 std::string EncodePfm(const DisparityField& field);
 
-struct PfmRead {
-  DisparityField field;
-  std::string error;  // "Cannot read <name>: <reason>." when it could not
-};
+// "Cannot read <name>: <reason>." when it could not be read.
+using PfmRead = FieldRead;
 
 // Reads a greyscale PFM of either byte order, refusing pictures larger than
 // the picture loader takes and files whose pixel data is short or too long.
+// The header's lines may end in CRLF, and lines starting with "#" before the
+// scale are comments.
 PfmRead DecodePfm(const std::string& bytes, const std::string& name);
-PfmRead ReadPfm(const std::string& path);
+
+// Reads a PFM file, judging its header before the pixel data is read: a file
+// whose size does not match its header, or whose header gives another size
+// than `left` (the left picture's), is refused without reading the rest.
+PfmRead ReadPfm(const std::string& path, std::optional<FieldSize> left = std::nullopt);
 
 }  // namespace cli

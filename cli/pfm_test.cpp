@@ -1,10 +1,14 @@
 #include "cli/pfm.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "cli/test_folder.h"
 
 namespace cli {
 namespace {
@@ -71,6 +75,47 @@ TEST(Pfm, RefusesBrokenFilesWithTheReason) {
     EXPECT_EQ(read.error.rfind("Cannot read gt.pfm: ", 0), 0u) << read.error;
     EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error;
   }
+}
+
+TEST(Pfm, AcceptsCrlfLineEndsAndCommentLines) {
+  const std::string data = LittleEndian({1.5f, -2});
+  // A CRLF header whose data starts with a line feed byte must still be
+  // read from the right place: the data's length decides.
+  const std::string lf_first = LittleEndian({std::bit_cast<float>(0x3F80000Au), 3});
+  struct Case {
+    std::string bytes;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {"Pf\r\n2 1\r\n-1.0\r\n" + data, {1.5f, -2}},
+      {"Pf\r\n2 1\r\n-1.0\r\n" + lf_first, {std::bit_cast<float>(0x3F80000Au), 3}},
+      {"Pf\n# written by a script\n2 1\n# little-endian\n-1\n" + data, {1.5f, -2}},
+      {"Pf\r\n#comment\r\n2 #more\r\n1\r\n-1.0\r\n" + data, {1.5f, -2}},
+  };
+  for (const Case& c : cases) {
+    const PfmRead read = DecodePfm(c.bytes, "gt.pfm");
+    ASSERT_EQ(read.error, "") << c.bytes.substr(0, 20);
+    EXPECT_EQ(read.field.values, c.values);
+  }
+}
+
+using PfmFileTest = FolderTest;
+
+TEST_F(PfmFileTest, JudgesTheHeaderBeforeReadingThePixels) {
+  // 300 MiB that are never read: more than the reader takes at all, so only
+  // the header can explain the refusal.
+  const std::string big = Write("big.pfm", "Pf\n4 4\n-1\n");
+  ASSERT_EQ(::truncate(big.c_str(), 300LL << 20), 0);
+  EXPECT_EQ(ReadPfm(big, FieldSize{2, 2}).error,
+            "Cannot use " + big + ": it holds 4 x 4 pixels, the left picture 2 x 2 pixels.");
+  EXPECT_EQ(ReadPfm(big).error, "Cannot read " + big + ": the pixel data holds " +
+                                    std::to_string((300LL << 20) - 10) +
+                                    " bytes where 4 x 4 pixels take 64.");
+
+  const std::string good = Write("good.pfm", "Pf\r\n1 1\r\n-1\r\n" + LittleEndian({7}));
+  const PfmRead read = ReadPfm(good, FieldSize{1, 1});
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.field.values, std::vector<float>{7});
 }
 
 TEST(Pfm, NamesAMissingFile) {

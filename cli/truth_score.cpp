@@ -4,25 +4,51 @@
 #include <cstdio>
 
 namespace cli {
+namespace {
 
-TruthScore ScoreAgainstTruth(const DisparityField& estimate, const DisparityField& truth,
-                             double bad_threshold) {
-  TruthScore score;
+void Add(TruthScore& score, double e, double t, double bad_threshold) {
+  ++score.scored;
+  if (!std::isfinite(e)) {
+    ++score.no_estimate;
+    ++score.bad;
+    for (std::int64_t& bad : score.bad_at) ++bad;
+    return;
+  }
+  const double error = std::fabs(e - t);
+  if (error > bad_threshold) ++score.bad;
+  for (std::size_t k = 0; k < kBadThresholds.size(); ++k) {
+    if (error > kBadThresholds[k]) ++score.bad_at[k];
+  }
+  score.error_sum += error;
+  score.squared_error_sum += error * error;
+}
+
+}  // namespace
+
+double TruthScore::RootMeanSquareError() const {
+  return std::sqrt(squared_error_sum / double(scored - no_estimate));
+}
+
+RegionScores ScoreRegions(const DisparityField& estimate, const DisparityField& truth,
+                          const Mask* mask, double bad_threshold) {
+  RegionScores scores;
+  if (mask) scores.non_occluded.emplace();
   for (std::size_t k = 0; k < truth.values.size(); ++k) {
     const double t = truth.values[k];
     if (!std::isfinite(t)) continue;
-    ++score.scored;
     const double e = estimate.values[k];
-    if (!std::isfinite(e)) {
-      ++score.no_estimate;
-      ++score.bad;
-      continue;
+    if (mask) {
+      if (mask->values[k] == kMaskInvalid) continue;
+      if (mask->values[k] == kMaskNonOccluded) Add(*scores.non_occluded, e, t, bad_threshold);
     }
-    const double error = std::fabs(e - t);
-    if (error > bad_threshold) ++score.bad;
-    score.error_sum += error;
+    Add(scores.all, e, t, bad_threshold);
   }
-  return score;
+  return scores;
+}
+
+TruthScore ScoreAgainstTruth(const DisparityField& estimate, const DisparityField& truth,
+                             double bad_threshold) {
+  return ScoreRegions(estimate, truth, nullptr, bad_threshold).all;
 }
 
 std::string FormatTruthScore(const TruthScore& score, double bad_threshold) {

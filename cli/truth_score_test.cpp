@@ -42,5 +42,36 @@ TEST(TruthScore, SaysNotApplicableOverNoPixels) {
             "pixels scored: 1 (1 without an estimate)\n");
 }
 
+TEST(TruthScore, GivesEveryFigureOverBothRegions) {
+  // Errors 0.5 (not above 0.5), 1 (above 0.5), 3 (above 2), 5 (above 4), no
+  // estimate, an unknown truth, and one pixel the mask calls invalid.
+  const DisparityField estimate{7, 1, {1.5f, 2, 6, 0, kInf, 4, 9}};
+  const DisparityField truth{7, 1, {1, 1, 3, 5, 2, kInf, 1}};
+  const Mask mask{7, 1, {255, 255, 128, 128, 255, 255, 0}};
+  const RegionScores scores = ScoreRegions(estimate, truth, &mask, 2.0);
+
+  const TruthScore& all = scores.all;
+  EXPECT_EQ(all.scored, 5);
+  EXPECT_EQ(all.no_estimate, 1);
+  EXPECT_EQ(all.bad, 3);  // 3, 5 and the missing one
+  EXPECT_EQ(all.bad_at, (std::array<std::int64_t, 4>{4, 3, 3, 2}));
+  EXPECT_DOUBLE_EQ(all.MeanAbsoluteError(), (0.5 + 1 + 3 + 5) / 4);
+  EXPECT_DOUBLE_EQ(all.RootMeanSquareError(), std::sqrt((0.25 + 1 + 9 + 25) / 4));
+  EXPECT_DOUBLE_EQ(all.BadShareAt(0), 0.8);
+
+  ASSERT_TRUE(scores.non_occluded.has_value());
+  const TruthScore& nocc = *scores.non_occluded;
+  EXPECT_EQ(nocc.scored, 3);
+  EXPECT_EQ(nocc.no_estimate, 1);
+  EXPECT_EQ(nocc.bad_at, (std::array<std::int64_t, 4>{2, 1, 1, 1}));
+  EXPECT_DOUBLE_EQ(nocc.MeanAbsoluteError(), 0.75);
+  EXPECT_DOUBLE_EQ(nocc.RootMeanSquareError(), std::sqrt(1.25 / 2));
+
+  // Without a mask, every finite truth counts and there is no second region.
+  const RegionScores unmasked = ScoreRegions(estimate, truth, nullptr, 2.0);
+  EXPECT_EQ(unmasked.all.scored, 6);
+  EXPECT_FALSE(unmasked.non_occluded.has_value());
+}
+
 }  // namespace
 }  // namespace cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/truth_score.h"
+#include "matching/matching.h"
+
+namespace cli {
+
+// One pair's run: a scene of a Middlebury folder, or the pair given.
+struct SceneReport {
+  std::string name;
+  std::string left;
+  std::string right;
+  std::string error;                     // why the scene failed; empty when it ran
+  matching::BlockParameters parameters;  // in logical units, as the run used them
+  std::int64_t blocks = 0;
+  double read_seconds = 0;
+  double search_seconds = 0;
+  double write_seconds = 0;
+  std::optional<RegionScores> scores;  // when there was a truth
+};
+
+struct RunReport {
+  matching::SettingTexts settings;  // as typed
+  int units_per_pixel = 0;
+  int threads = 0;
+  double bad_threshold = 0;
+  std::vector<SceneReport> scenes;
+};
+
+// The report as JSON: the settings, the thread count, and per scene its
+// files, block parameters, block count, times in seconds and scores (counts,
+// bad shares in percent at kBadThresholds and at the bad threshold, mean and
+// RMS error in pixels; null where a figure is over no pixels), then the mean
+// of every figure over the scenes that have it.
+std::string ReportJson(const RunReport& report);
+
+}  // namespace cli
