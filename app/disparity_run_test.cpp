@@ -4,11 +4,11 @@
 
 #include <functional>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "matching/matching.h"
+#include "panels/test_pictures.h"
 
 namespace app {
 namespace {
@@ -280,13 +280,8 @@ TEST_F(DisparityRunTest, EmptyLeftPictureEndsAtOnceWithABeep) {
 
 TEST_F(DisparityRunTest, MapsAKnownShift) {
   // A textured scene whose right view sees everything 4 pixels further left.
-  std::mt19937 rng(11);
-  Picture l(96, 48, 0);
-  for (Colour& c : l.pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
-  Picture r(96, 48, 0);
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 96; ++x) r.At(x, y) = l.At(std::min(x + 4, 95), y);
-  SetPictures(std::move(l), std::move(r));
+  const Picture scene = test_pictures::Noise(96, 48, 11);
+  SetPictures(scene, test_pictures::ShiftedLeft(scene, 4));
   controls.settings = {"12", "12", "6", "1"};
   std::vector<std::int32_t> found;
   DisparityRun run({left, right, output, measure}, controls, kScale,

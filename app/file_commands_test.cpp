@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ostream>
 
 #include "app/form1_fixture.h"
 
@@ -103,6 +104,8 @@ struct PictureFile {
   const char* format;  // nullptr: the GIF above
   int width, height;
 };
+
+void PrintTo(const PictureFile& f, std::ostream* out) { *out << f.name; }
 
 class BrowseTest : public FileCommandsTest, public ::testing::WithParamInterface<PictureFile> {};
 

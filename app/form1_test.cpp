@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,10 @@ struct TightArea {
   int tab_width, tab_height;
   int panel_width, panel_height;
 };
+
+void PrintTo(const TightArea& a, std::ostream* out) {
+  *out << a.width_px << " x " << a.height_px << " pixels";
+}
 
 class TightAreaTest : public Form1Fixture, public ::testing::WithParamInterface<TightArea> {};
 

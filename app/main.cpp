@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stereo Disparity Mapper");
-  QApplication::setApplicationVersion("1.0.0");
+  QApplication::setApplicationVersion(SDM_VERSION);
   // The display's factors are read once; the window hands them to everything it makes.
   panels::TwipsPerPixel factors;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
-#include <random>
+
+#include "panels/test_pictures.h"
 
 namespace cli {
 namespace {
@@ -17,21 +19,12 @@ using panels::PictureRef;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 PictureRef Texture(int width, int height, unsigned seed) {
-  std::mt19937 rng(seed);
-  auto picture = std::make_shared<Picture>(width, height, 0);
-  for (auto& c : picture->pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
-  return picture;
+  return test_pictures::Shared(test_pictures::Noise(width, height, seed));
 }
 
 // The same scene seen `shift` pixels further left.
 PictureRef Shifted(const PictureRef& picture, int width, int shift) {
-  auto shifted = std::make_shared<Picture>(width, picture->height, 0);
-  for (int y = 0; y < shifted->height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      shifted->At(x, y) = picture->At(std::min(x + shift, picture->width - 1), y);
-    }
-  }
-  return shifted;
+  return test_pictures::Shared(test_pictures::ShiftedLeft(*picture, shift, width));
 }
 
 constexpr panels::TwipsPerPixel kScale{15, 15};

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <sstream>
 
 #include "cli/disparity_job.h"
 #include "cli/pfm.h"
 #include "panels/picture_corpus.h"
 #include "panels/picture_file.h"
+#include "panels/test_pictures.h"
 
 namespace cli {
 namespace {
@@ -48,12 +48,8 @@ class DisparityMapTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(name), nullptr);
     dir = name;
     // A textured scene, the right view two pixels further left.
-    std::mt19937 rng(3);
-    Picture scene(40, 24, 0);
-    for (auto& c : scene.pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
-    Picture right(38, 24, 0);
-    for (int y = 0; y < 24; ++y)
-      for (int x = 0; x < 38; ++x) right.At(x, y) = scene.At(x + 2, y);
+    const Picture scene = test_pictures::Noise(40, 24, 3);
+    const Picture right = test_pictures::ShiftedLeft(scene, 2, 38);
     ASSERT_EQ(panels::SavePictureAs(scene, Path("left.png")), "");
     ASSERT_EQ(panels::SavePictureAs(right, Path("right.png")), "");
   }

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <stdexcept>
+
+#include "panels/test_pictures.h"
 
 namespace matching {
 namespace {
@@ -13,6 +14,8 @@ using panels::Colour;
 using panels::Panel;
 using panels::Picture;
 using panels::Rgb;
+using test_pictures::Noise;
+using test_pictures::ShiftedLeft;
 
 constexpr Colour kWhite = Rgb(255, 255, 255);
 
@@ -27,22 +30,6 @@ Panel PanelOf(Picture picture) {
   Panel panel(kScale, 0, 0, picture.width * 15, picture.height * 15);
   panel.SetPicture(std::make_shared<Picture>(std::move(picture)));
   return panel;
-}
-
-Picture Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  Picture p(w, h, 0);
-  for (Colour& c : p.pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
-  return p;
-}
-
-// The right view sees every feature `shift` pixels further left.
-Picture ShiftedLeft(const Picture& left, int shift) {
-  Picture right(left.width, left.height, 0);
-  for (int y = 0; y < left.height; ++y)
-    for (int x = 0; x < left.width; ++x)
-      right.At(x, y) = left.At(std::clamp(x + shift, 0, left.width - 1), y);
-  return right;
 }
 
 class BlockMatchingTest : public ::testing::Test {};

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "matching/block_grid.h"
 #include "matching/block_matching.h"
 #include "matching/fast_matching.h"
+#include "panels/test_pictures.h"
 
 namespace matching {
 namespace {
@@ -19,12 +19,9 @@ using panels::Picture;
 constexpr panels::TwipsPerPixel kScale{15, 15};
 
 TEST(ComputeDisparityGrid, MatchesTheBlockByBlockSearchForEveryThreadCount) {
-  std::mt19937 rng(5);
-  auto l = std::make_shared<Picture>(50, 30, 0);
-  auto r = std::make_shared<Picture>(50, 30, 0);
-  for (auto& c : l->pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 50; ++x) r->At(x, y) = l->At(std::min(x + 2, 49), y);
+  const Picture scene = test_pictures::Noise(50, 30, 5);
+  const auto l = test_pictures::Shared(scene);
+  const auto r = test_pictures::Shared(test_pictures::ShiftedLeft(scene, 2));
   Panel left(kScale, 0, 0, 50 * 15, 30 * 15);
   Panel right(kScale, 0, 0, 50 * 15, 30 * 15);
   left.SetPicture(l);
@@ -83,12 +80,9 @@ TEST(GridBlocks, RowsAndColumnsFromOneUnitInGridOrder) {
 // Nothing in a search depends on state outside its arguments: maps at two
 // scales computed at the same time equal the maps each gives alone.
 TEST(ComputeDisparityGrid, TwoScalesAtOnceGiveTheMapsEachGivesAlone) {
-  std::mt19937 rng(8);
-  auto l = std::make_shared<Picture>(64, 40, 0);
-  for (auto& c : l->pixels) c = panels::Rgb(rng() % 256, rng() % 256, rng() % 256);
-  auto r = std::make_shared<Picture>(64, 40, 0);
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 64; ++x) r->At(x, y) = l->At(std::min(x + 3, 63), y);
+  const Picture scene = test_pictures::Noise(64, 40, 8);
+  const auto l = test_pictures::Shared(scene);
+  const auto r = test_pictures::Shared(test_pictures::ShiftedLeft(scene, 3));
   struct Scale {
     panels::TwipsPerPixel f;
     Panel left, right;

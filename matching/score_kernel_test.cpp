@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "matching/fast_matching.h"
 
 namespace matching {
 namespace {
@@ -98,6 +103,173 @@ TEST(LargestSumWithin, ZeroBoundKeepsOnlySumsThatScoreZero) {
     EXPECT_GT(ScoreOf(std::nextafter(largest, kInf), count), 0);
   }
 }
+
+constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
+
+// A left block and a strip of candidates as 16-bit planes, with the plain
+// in-order sums every kernel must reproduce.
+struct Batch {
+  std::vector<std::int16_t> left[3], strip[3];
+  ScoreJob job;
+
+  Batch(std::mt19937& rng, std::int64_t rows, std::int64_t cols, std::int64_t candidate_rows,
+        std::int64_t candidate_cols, int spread) {
+    job.rows = rows;
+    job.cols = cols;
+    job.candidate_rows = candidate_rows;
+    job.candidate_cols = candidate_cols;
+    job.strip_stride = candidate_cols + cols - 1 + kStripPadding;
+    job.count = static_cast<double>(rows * cols);
+    std::uniform_int_distribution<int> base(0, 255), jitter(-spread, spread);
+    for (int c = 0; c < 3; ++c) {
+      left[c].resize(static_cast<std::size_t>(rows * cols));
+      for (auto& v : left[c]) v = static_cast<std::int16_t>(base(rng));
+      strip[c].resize(static_cast<std::size_t>((candidate_rows + rows - 1) * job.strip_stride));
+      for (std::size_t k = 0; k < strip[c].size(); ++k) {
+        // Mostly the left block again with a little change, so that scores lie close.
+        const std::int16_t near = left[c][k % left[c].size()];
+        strip[c][k] = static_cast<std::int16_t>(std::clamp(near + jitter(rng), -1, 255));
+      }
+      job.left[c] = left[c].data();
+      job.strip[c] = strip[c].data();
+    }
+  }
+
+  std::int64_t Candidates() const { return job.candidate_rows * job.candidate_cols; }
+
+  // |dr| + |dg| + |db| of candidate (a, k) over left rows [from, to), held at 32767.
+  std::int32_t Absolute(std::int64_t a, std::int64_t k, std::int64_t from, std::int64_t to) const {
+    std::int32_t sum = 0;
+    for (std::int64_t b = from; b < to; ++b) {
+      for (std::int64_t t = 0; t < job.cols; ++t) {
+        for (int c = 0; c < 3; ++c) {
+          sum += std::abs(left[c][b * job.cols + t] - strip[c][(a + b) * job.strip_stride + k + t]);
+        }
+      }
+    }
+    return std::min<std::int32_t>(sum, kCeiling);
+  }
+
+  // The plain score of candidate (a, k): distances added row by row.
+  double Score(std::int64_t a, std::int64_t k) const {
+    double sum = 0;
+    for (std::int64_t b = 0; b < job.rows; ++b) {
+      for (std::int64_t t = 0; t < job.cols; ++t) {
+        const double dr = left[0][b * job.cols + t] - strip[0][(a + b) * job.strip_stride + k + t];
+        const double dg = left[1][b * job.cols + t] - strip[1][(a + b) * job.strip_stride + k + t];
+        const double db = left[2][b * job.cols + t] - strip[2][(a + b) * job.strip_stride + k + t];
+        sum = sum + std::sqrt(dr * dr + dg * dg + db * db);
+      }
+    }
+    return ScoreOf(sum, job.count);
+  }
+};
+
+struct Shape {
+  std::int64_t rows, cols, candidate_rows, candidate_cols;
+  int spread;
+};
+
+void PrintTo(const Shape& s, std::ostream* out) {
+  *out << s.rows << "x" << s.cols << " block, " << s.candidate_rows << "x" << s.candidate_cols
+       << " candidates";
+}
+
+class ScoreKernelTest : public ::testing::TestWithParam<VectorUnit> {
+ protected:
+  void SetUp() override {
+    if (!VectorUnitAvailable(GetParam())) GTEST_SKIP() << "not on this machine";
+    widest_ = CurrentVectorUnit();
+    UseVectorUnit(GetParam());
+  }
+  void TearDown() override { UseVectorUnit(widest_); }
+
+  VectorUnit widest_ = VectorUnit::kPortable;
+};
+
+const Shape kShapes[] = {
+    {12, 12, 3, 37, 40},  // the default search
+    {1, 1, 1, 1, 255},   {5, 3, 2, 9, 3},
+    {7, 13, 1, 70, 20},  {40, 40, 2, 33, 255},  // sums reach the 16-bit ceiling
+    {3, 31, 4, 64, 0},                          // exact copies: many ties at 0
+};
+
+TEST_P(ScoreKernelTest, AbsoluteDifferencesAddUpAndStopOnlyPastTheStop) {
+  std::mt19937 rng(static_cast<unsigned>(GetParam()) + 1);
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(::testing::PrintToString(s));
+    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+    const std::int64_t stride = SumStride(s.candidate_cols);
+    const std::int64_t split = s.rows / 2;
+    for (const std::int32_t stop : {kCeiling + 1, 1, 300, 2000}) {
+      std::vector<std::int16_t> sums(static_cast<std::size_t>(s.candidate_rows * stride), kCeiling);
+      for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+        std::fill_n(sums.begin() + a * stride, s.candidate_cols, std::int16_t{0});
+      }
+      SumAbsoluteDifferences(batch.job, 0, split, kCeiling + 1, sums.data());
+      SumAbsoluteDifferences(batch.job, split, s.rows, stop, sums.data());
+      for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+        for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
+          const std::int32_t full = batch.Absolute(a, k, 0, s.rows);
+          const std::int32_t got = sums[a * stride + k];
+          EXPECT_LE(got, full) << a << "," << k;
+          // A vector of candidates stops only once all of them reached the stop.
+          if (got != full) {
+            EXPECT_GE(got, stop) << a << "," << k << " stop " << stop;
+          }
+          if (stop > kCeiling) {
+            EXPECT_EQ(got, full) << a << "," << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(ScoreKernelTest, ScoresEqualThePlainSumsAndDropOnlyBeatenCandidates) {
+  std::mt19937 rng(static_cast<unsigned>(GetParam()) + 7);
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(::testing::PrintToString(s));
+    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+    const std::size_t n = static_cast<std::size_t>(batch.Candidates());
+    std::vector<double> exact(n), scores(n, -1), lower(n, 0);
+    for (std::int64_t a = 0; a < s.candidate_rows; ++a)
+      for (std::int64_t k = 0; k < s.candidate_cols; ++k)
+        exact[a * s.candidate_cols + k] = batch.Score(a, k);
+    std::vector<std::int64_t> order;
+    for (std::int64_t a = 0; a < s.candidate_rows; ++a)
+      for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
+        order.push_back(a * s.candidate_cols + k);
+    for (const double start : {45.0, 1000.0, 0.0}) {
+      batch.job.bound = start;
+      batch.job.largest = LargestSumWithin(start, batch.job.count);
+      batch.job.lower = lower.data();
+      batch.job.order = order.data();
+      batch.job.groups = static_cast<std::int64_t>(order.size());
+      batch.job.scores = scores.data();
+      ScoreCandidates(batch.job);
+      double best = start;
+      for (double e : exact) best = std::min(best, e);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (std::isinf(scores[k])) {
+          // Dropped: it could never have been chosen.
+          EXPECT_GT(exact[k], best) << k << " from " << start;
+        } else {
+          EXPECT_EQ(scores[k], exact[k]) << k << " from " << start;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ScoreKernelTest,
+                         ::testing::Values(VectorUnit::kPortable, VectorUnit::kAvx2,
+                                           VectorUnit::kAvx512),
+                         [](const ::testing::TestParamInfo<VectorUnit>& info) {
+                           std::string name = VectorUnitName(info.param);
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace matching
