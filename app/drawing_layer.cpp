@@ -76,14 +76,7 @@ QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
   const auto& boxes = panel.Drawings();
   for (; drawn_ < boxes.size(); ++drawn_) {
     const QRect painted = Paint(boxes[drawn_]);
-    if (painted.isEmpty()) continue;
-    changed += painted;
-    if (many_) continue;
-    covered_.push_back(painted);
-    if (covered_.size() > kTrackedBoxes) {
-      many_ = true;
-      covered_.clear();
-    }
+    if (!painted.isEmpty()) changed += painted;
   }
   return changed;
 }
@@ -104,19 +97,29 @@ void DrawingLayer::Clear(QRegion& changed) {
   many_ = false;
 }
 
+void DrawingLayer::Cover(QRect filled, QRgb colour) {
+  Fill(image_, filled, colour);
+  if (many_) return;
+  covered_.push_back(filled);
+  if (covered_.size() > kTrackedRects) {
+    many_ = true;
+    covered_.clear();
+  }
+}
+
 QRect DrawingLayer::Paint(const panels::DrawnBox& box) {
   const QRect area = image_.rect();
   const QRect whole = Clipped(box.left, box.top, box.right, box.bottom, area);
   if (whole.isEmpty()) return {};
   const QRgb colour = ToQRgb(box.colour);
   if (box.style == panels::BoxStyle::kFilled) {
-    Fill(image_, whole, colour);
+    Cover(whole, colour);
   } else {
     for (const QRect& edge : {Clipped(box.left, box.top, box.right, box.top, area),
                               Clipped(box.left, box.bottom, box.right, box.bottom, area),
-                              Clipped(box.left, box.top, box.left, box.bottom, area),
-                              Clipped(box.right, box.top, box.right, box.bottom, area)}) {
-      if (!edge.isEmpty()) Fill(image_, edge, colour);
+                              Clipped(box.left, box.top + 1, box.left, box.bottom - 1, area),
+                              Clipped(box.right, box.top + 1, box.right, box.bottom - 1, area)}) {
+      if (!edge.isEmpty()) Cover(edge, colour);
     }
   }
   return whole;

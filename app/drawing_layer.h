@@ -25,15 +25,20 @@ class DrawingLayer {
 
  private:
   void Clear(QRegion& changed);
+  // Paints a box and returns the rectangle it spans.
   QRect Paint(const panels::DrawnBox& box);
+  // Fills a rectangle and notes it for the next clear.
+  void Cover(QRect filled, QRgb colour);
 
-  // Beyond this many boxes an erased layer is cleared whole.
-  static constexpr std::size_t kTrackedBoxes = 64;
+  // Beyond this many filled rectangles an erased layer is cleared whole.
+  static constexpr std::size_t kTrackedRects = 256;
 
   QImage image_;
   std::uint64_t generation_ = 0;
   std::size_t drawn_ = 0;
-  std::vector<QRect> covered_;  // what the boxes since the last clear cover, while few
+  // The rectangles filled since the last clear (the edges of an outline, not
+  // its inside), while few.
+  std::vector<QRect> covered_;
   bool many_ = false;
 };
 

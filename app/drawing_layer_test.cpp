@@ -48,13 +48,18 @@ TEST_F(DrawingLayerTest, AnErasedLayerClearsOnlyWhereItsFewBoxesWere) {
 
   panel.Cls();
   Box(50, 50, 52, 52, kBlue, BoxStyle::kOutline);
-  EXPECT_EQ(layer.Update(panel, size), QRegion(1, 1, 4, 4) + QRegion(50, 50, 3, 3));
+  // The outline's four edges are cleared, not its inside; the new box is new
+  // as a whole.
+  const QRegion edges =
+      QRegion(1, 1, 4, 1) + QRegion(1, 4, 4, 1) + QRegion(1, 2, 1, 2) + QRegion(4, 2, 1, 2);
+  EXPECT_EQ(layer.Update(panel, size), edges + QRegion(50, 50, 3, 3));
   EXPECT_EQ(qAlpha(At(1, 2)), 0);
+  EXPECT_EQ(qAlpha(At(4, 4)), 0);
   EXPECT_EQ(At(50, 51), qRgb(0, 0, 255));
 }
 
 TEST_F(DrawingLayerTest, AnErasedLayerOfManyBoxesIsClearedWhole) {
-  for (int k = 0; k < 100; ++k) Box(k % 90, 3, k % 90, 3, kRed);
+  for (int k = 0; k < 300; ++k) Box(k % 90, 3, k % 90, 3, kRed);
   layer.Update(panel, size);
   panel.Cls();
   EXPECT_EQ(layer.Update(panel, size), QRegion(0, 0, 100, 80));
@@ -88,6 +93,38 @@ TEST(PanelViewTest, ShowsThePanelAsItsModelSeesIt) {
   const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const panels::Picture expected = view.Model().Image();
   ASSERT_EQ(shown.size(), QSize(expected.width, expected.height));
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      ASSERT_EQ(shown.pixel(x, y), ToQColor(expected.At(x, y)).rgb()) << x << "," << y;
+    }
+  }
+}
+
+// A hidden panel skips its drawings until it is painted again; then it shows
+// the drawings as they are, without what was erased meanwhile.
+TEST(PanelViewTest, ShowsWhatWasDrawnWhileItWasHidden) {
+  QWidget window;
+  window.resize(100, 100);
+  window.show();
+  Panel model({15, 15}, 0, 0, 50 * 15, 40 * 15);
+  model.SetPicture(std::make_shared<panels::Picture>(30, 20, panels::Rgb(10, 200, 30)));
+  PanelView view(model, &window);
+  Panel& drawn = view.Model();
+  drawn.Line(16, 16, 10 * 15 + 1, 10 * 15 + 1, kBlue, BoxStyle::kOutline);
+  view.Sync();
+  ASSERT_TRUE(view.isVisible());
+  view.grab();
+
+  drawn.SetVisible(false);
+  view.Sync();
+  drawn.Cls();
+  drawn.Line(20 * 15 + 1, 5 * 15 + 1, 40 * 15 + 1, 30 * 15 + 1, kRed, BoxStyle::kFilled);
+  view.Sync();
+  drawn.SetVisible(true);
+  view.Sync();
+
+  const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const panels::Picture expected = drawn.Image();
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
       ASSERT_EQ(shown.pixel(x, y), ToQColor(expected.At(x, y)).rgb()) << x << "," << y;

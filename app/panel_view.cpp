@@ -45,11 +45,17 @@ void PanelView::Sync() {
     shown_picture_ = model_.GetPicture();
     update();
   }
+  // A hidden panel's drawings reach its layer when it is painted next.
+  if (!isVisible()) return;
   const QRegion changed = layer_.Update(model_, LayerSize());
   if (!changed.isEmpty()) update(changed);
 }
 
 void PanelView::paintEvent(QPaintEvent* event) {
+  // Drawings made while the panel was hidden are taken in first; what they
+  // changed outside this paint is painted next.
+  const QRegion elsewhere = layer_.Update(model_, LayerSize()) - event->region();
+  if (!elsewhere.isEmpty()) update(elsewhere);
   QPainter p(this);
   const QRect area = event->rect();
   p.fillRect(area, ToQColor(panels::Panel::kBackground));

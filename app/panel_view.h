@@ -20,7 +20,8 @@ class PanelView : public QWidget {
   panels::Panel& Model() { return model_; }
   const panels::Panel& Model() const { return model_; }
 
-  // Brings the widget in line with the model and repaints only what changed.
+  // Brings the widget in line with the model and repaints only what changed;
+  // a hidden panel takes in its drawings when it is painted next.
   void Sync();
 
  protected:

@@ -3,9 +3,9 @@
 // window's run, checks its map against the plain search, and prints the
 // ratios. Not a test: run it by hand from a release build.
 //   disparity_bench                      every kind, 2000 x 1500, and the built-in pair
-//   disparity_bench --profile KIND [THREADS [SECONDS]]
-//                                        the fast search over one kind, again and
-//                                        again, for a profiler
+//   disparity_bench --profile KIND [THREADS|window|window-map [SECONDS]]
+//                                        the fast search (or the window's run) over
+//                                        one kind, again and again, for a profiler
 //   disparity_bench --write DIR          each kind's pictures as files, for timing
 //                                        whole processes
 #include <algorithm>
@@ -97,7 +97,8 @@ struct Figures {
   double plain = 0, one = 0, two = 0;  // ns per sample pair
   double bound = 0;                    // one over the square-root bound
   double opencv = 0;                   // two threads over OpenCV's block matcher, 0 without it
-  double window = 0;                   // the window's run over one thread, 0 without it
+  double window = 0;         // the window's run (Options in view) over one thread, 0 without it
+  double window_output = 0;  // the same with the map in view
   bool same = false;
 };
 
@@ -145,10 +146,15 @@ Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
                 OpenCvThreads());
   }
   if (HaveWindow()) {
-    const double window = MedianSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings); });
-    Line("window's run, offscreen", window, g.pairs());
-    out.window = window / one;
-    std::printf("  window's run at %.2fx the headless 1-thread time\n", out.window);
+    for (const Watching watching : {Watching::kOptions, Watching::kOutput}) {
+      const double window =
+          MedianSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings, watching); });
+      const bool options = watching == Watching::kOptions;
+      Line(options ? "window's run, Options in view" : "window's run, the map in view", window,
+           g.pairs());
+      (options ? out.window : out.window_output) = window / one;
+      std::printf("  window's run at %.2fx the headless 1-thread time\n", window / one);
+    }
   }
   return out;
 }
@@ -170,16 +176,27 @@ void Summary(std::vector<Figures> all) {
               all.back().name.c_str(), all.back().one / median);
 }
 
-int Profile(const std::string& name, int threads, double seconds) {
+// Runs the fast search with `threads` threads (or the window's run, when
+// `threads` is "window", or "window-map" for the map in view) over one kind
+// again and again for `seconds`.
+int Profile(const std::string& name, const std::string& threads, double seconds) {
   const ContentKind kind = ContentKindNamed(name, kWidth, kHeight);
   const Grid g = GridFor(kind);
-  std::printf("%s: the fast search with %d threads for %.0f s\n", kind.pair.name.c_str(), threads,
+  const bool window = threads.rfind("window", 0) == 0;
+  const WindowPlatform platform;
+  std::printf("%s: %s for %.0f s\n", kind.pair.name.c_str(),
+              window ? "the window's run" : ("the fast search, " + threads + " threads").c_str(),
               seconds);
   const auto start = std::chrono::steady_clock::now();
   int runs = 0;
   do {
-    matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
-                                   matching::FindDisparityFast);
+    if (window) {
+      WindowRunSeconds(kind.pair, kind.settings,
+                       threads == "window-map" ? Watching::kOutput : Watching::kOptions);
+    } else {
+      matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
+                                     matching::FindDisparityFast);
+    }
     ++runs;
   } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
            seconds);
@@ -227,13 +244,14 @@ int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--profile" && argc >= 3) {
-      return bench::Profile(argv[2], argc >= 4 ? std::stoi(argv[3]) : 1,
+      return bench::Profile(argv[2], argc >= 4 ? argv[3] : "1",
                             argc >= 5 ? std::stod(argv[4]) : 10);
     }
     if (mode == "--write" && argc == 3) return bench::Write(argv[2]);
     if (argc == 1) return bench::All();
     std::fprintf(stderr,
-                 "usage: disparity_bench [--profile KIND [THREADS [SECONDS]] | --write DIR]\n");
+                 "usage: disparity_bench [--profile KIND [THREADS|window|window-map [SECONDS]] | "
+                 "--write DIR]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());

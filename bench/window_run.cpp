@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <memory>
 
 #include "app/desktop.h"
@@ -29,7 +30,8 @@ WindowPlatform::WindowPlatform() {
 
 bool HaveWindow() { return true; }
 
-double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings) {
+double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings,
+                        Watching watching) {
   app::QtDesktop desktop;
   app::Form1 form(desktop, panels::TwipsPerPixel{15, 15});
   form.show();
@@ -39,6 +41,11 @@ double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& se
   }
   form.Panel("Picture1").Model().SetPicture(pair.left);
   form.Panel("Picture2").Model().SetPicture(pair.right);
+  // The tab clicked last chooses the panel in view: Options (the fourth) to
+  // press Start, then Output (the first) to watch the map.
+  QTabBar* tabs = form.Tabs().Tabs();
+  tabs->setCurrentIndex(3);
+  if (watching == Watching::kOutput) tabs->setCurrentIndex(0);
   QApplication::processEvents();
   return MedianSeconds(1, [&] { form.Find<QPushButton>("Command2")->click(); });
 }
@@ -47,7 +54,7 @@ struct WindowPlatform::Application {};
 WindowPlatform::WindowPlatform() = default;
 
 bool HaveWindow() { return false; }
-double WindowRunSeconds(const StereoPair&, const matching::SettingTexts&) { return 0; }
+double WindowRunSeconds(const StereoPair&, const matching::SettingTexts&, Watching) { return 0; }
 #endif
 
 WindowPlatform::~WindowPlatform() = default;

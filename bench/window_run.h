@@ -21,9 +21,14 @@ class WindowPlatform {
 
 // Whether this build has the window to time.
 bool HaveWindow();
+// The panel in view during a run: the Options panel, where Start is pressed,
+// or the map growing on the Output panel.
+enum class Watching { kOptions, kOutput };
+
 // Seconds of one whole run of the window's Start button on the pair, the
 // window shown on Qt's offscreen platform, with the given settings texts.
 double WindowRunSeconds(const StereoPair& pair,
-                        const matching::SettingTexts& settings = {"12", "12", "18", "1"});
+                        const matching::SettingTexts& settings = {"12", "12", "18", "1"},
+                        Watching watching = Watching::kOptions);
 
 }  // namespace bench
