@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "matching/block_matching.h"
+#include "matching/picture_planes.h"
 #include "matching/score_kernel.h"
 
 namespace matching {
@@ -101,6 +102,21 @@ struct Planes {
     std::fill_n(plane[1] + at, hi - lo, std::int16_t{0});
     std::fill_n(plane[2] + at, hi - lo, std::int16_t{0});
   }
+  // Columns col ... col + n - 1 of `row` from row `y` of `from`, the columns
+  // listed in `pixel` (ascending), or `n` columns from pixel[0] when `one_each`.
+  void CopyRow(std::int64_t row, std::int64_t col, const PicturePlanes& from, int y,
+               const std::vector<std::int32_t>& pixel, bool one_each) {
+    const std::int64_t at = row * stride + col;
+    for (int c = 0; c < 3; ++c) {
+      const std::int16_t* source = from.Row(c, y);
+      std::int16_t* const target = plane[c] + at;
+      if (one_each) {
+        std::copy_n(source + pixel.front(), pixel.size(), target);
+      } else {
+        for (std::size_t m = 0; m < pixel.size(); ++m) target[m] = source[pixel[m]];
+      }
+    }
+  }
   // Columns col ... col + n - 1 of `row` from `colours`, split into their
   // components (kept here where the loop can run in vector lanes).
   void SetRow(std::int64_t row, std::int64_t col, const Colour* colours, std::int64_t n) {
@@ -180,20 +196,28 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
   picked.resize(pixel.size());
   const std::int64_t lo = in_cols.lo - col_range.lo;
   const std::int64_t hi = in_cols.hi - col_range.lo;
+  // Where nothing is drawn, the picture's rows come ready split.
+  const std::shared_ptr<const PicturePlanes> planes =
+      panel.Drawings().empty() ? PlanesOf(panel.GetPicture()) : nullptr;
   for (std::int64_t n = row_range.lo; n < row_range.hi; ++n) {
     const std::int64_t row = n - row_range.lo;
     if (n < in_rows.lo || n >= in_rows.hi) {
       out.FillOutside(row, 0, width);
       continue;
     }
-    const Colour* colours = RowColours(panel, pixel_row[n - in_rows.lo], first, span, line);
+    const std::int32_t py = pixel_row[n - in_rows.lo];
+    out.FillOutside(row, 0, lo);
+    out.FillOutside(row, hi, width);
+    if (planes && py < planes->height && std::int64_t{first} + span <= planes->width) {
+      out.CopyRow(row, lo, *planes, py, pixel, one_each);
+      continue;
+    }
+    const Colour* colours = RowColours(panel, py, first, span, line);
     if (!one_each) {
       for (std::size_t m = 0; m < pixel.size(); ++m) picked[m] = colours[pixel[m] - first];
       colours = picked.data();
     }
-    out.FillOutside(row, 0, lo);
     out.SetRow(row, lo, colours, hi - lo);
-    out.FillOutside(row, hi, width);
   }
 }
 

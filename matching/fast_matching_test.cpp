@@ -295,6 +295,35 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
   }
 }
 
+TEST_F(FastMatchingTest, FollowsEveryChangeOfPictureAndDrawing) {
+  // The searches keep each picture's split planes; a new picture, a drawing
+  // and an erased drawing must all be seen by the next search.
+  std::mt19937 rng(23);
+  const auto noise = [&](int w, int h) {
+    auto p = std::make_shared<Picture>(w, h, 0);
+    for (Colour& c : p->pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
+    return p;
+  };
+  Panel left(kScale, 0, 0, 40 * 15, 20 * 15), right(kScale, 0, 0, 40 * 15, 20 * 15);
+  left.SetPicture(noise(40, 20));
+  right.SetPicture(left.GetPicture());
+  const auto expect_same = [&] {
+    for (std::int32_t x : {1, 91, 181, 451}) ExpectSame(left, right, {x, 46}, {90, 90, 90, 15});
+  };
+  expect_same();
+  right.SetPicture(noise(40, 20));
+  expect_same();
+  right.SetPicture(left.GetPicture());
+  right.Line(100, 40, 300, 200, Rgb(255, 0, 0), panels::BoxStyle::kFilled);
+  expect_same();
+  right.Cls();
+  left.Line(0, 0, 200, 100, Rgb(0, 255, 0), panels::BoxStyle::kOutline);
+  expect_same();
+  left.Cls();
+  left.SetPicture(noise(30, 25));
+  expect_same();
+}
+
 TEST_F(FastMatchingTest, FarCoordinatesNeitherWrapNorTakeLong) {
   std::mt19937 rng(3);
   const RandomPair p(rng, {15, 15});

@@ -1,0 +1,55 @@
+#include "matching/picture_planes.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace matching {
+namespace {
+
+using panels::Colour;
+using panels::Picture;
+
+TEST(PicturePlanes, HoldTheComponentsOfEveryPixel) {
+  const Colour colours[] = {0,
+                            panels::Rgb(1, 2, 3),
+                            panels::Rgb(255, 255, 255),
+                            -1,
+                            -257,
+                            std::numeric_limits<Colour>::min(),
+                            std::numeric_limits<Colour>::max()};
+  auto picture = std::make_shared<Picture>(7, 2, 0);
+  for (int k = 0; k < 7; ++k) {
+    picture->At(k, 0) = colours[k];
+    picture->At(6 - k, 1) = colours[k];
+  }
+  const auto planes = PlanesOf(picture);
+  ASSERT_TRUE(planes);
+  EXPECT_EQ(planes->width, 7);
+  EXPECT_EQ(planes->height, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const panels::ColourParts parts = panels::Split(picture->At(x, y));
+      EXPECT_EQ(planes->Row(0, y)[x], parts.red) << x << "," << y;
+      EXPECT_EQ(planes->Row(1, y)[x], parts.green) << x << "," << y;
+      EXPECT_EQ(planes->Row(2, y)[x], parts.blue) << x << "," << y;
+    }
+  }
+}
+
+TEST(PicturePlanes, AreSplitOncePerPictureAndFollowANewPicture) {
+  auto first = std::make_shared<Picture>(4, 4, panels::Rgb(9, 9, 9));
+  const auto planes = PlanesOf(first);
+  EXPECT_EQ(PlanesOf(first), planes);
+  // Pictures that come and go, possibly at the same address, get their own.
+  for (int k = 0; k < 20; ++k) {
+    auto other = std::make_shared<Picture>(4, 4, panels::Rgb(k, 0, 0));
+    EXPECT_EQ(PlanesOf(other)->Row(0, 3)[3], k);
+  }
+  EXPECT_EQ(PlanesOf(first)->Row(0, 0)[0], 9);
+  EXPECT_FALSE(PlanesOf(nullptr));
+  EXPECT_FALSE(PlanesOf(std::make_shared<Picture>()));
+}
+
+}  // namespace
+}  // namespace matching
