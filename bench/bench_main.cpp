@@ -1,7 +1,8 @@
 // Times the fast block search over kinds of picture content against the
 // square-root bound, one against two threads, OpenCV's block matcher and the
 // window's run, checks its map against the plain search, and prints the
-// ratios. Not a test: run it by hand from a release build.
+// ratios. Every time is the fastest of several runs. Not a test: run it by
+// hand from a release build.
 //   disparity_bench                      every kind, 2000 x 1500, and the built-in pair
 //   disparity_bench --profile KIND [THREADS|window|window-map [SECONDS]]
 //                                        the fast search (or the window's run) over
@@ -85,7 +86,7 @@ bool Same(const std::vector<BlockResult>& a, const std::vector<BlockResult>& b) 
 }
 
 double FastSeconds(const Grid& g, int threads, int runs) {
-  return MedianSeconds(runs, [&] {
+  return FastestSeconds(runs, [&] {
     matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
                                    matching::FindDisparityFast);
   });
@@ -120,7 +121,7 @@ Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
   const std::int64_t first = std::max<std::int64_t>(0, grid_rows / 2 - kBandRows / 2);
   std::vector<BlockResult> plain_rows;
   const double band =
-      MedianSeconds(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
+      FastestSeconds(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
   out.same = Same(plain_rows, Rows(g, first, kBandRows, matching::FindDisparityFast));
   const double pairs = static_cast<double>(g.pairs());
   out.plain = band * 1e9 / (static_cast<double>(plain_rows.size()) * g.pairs_per_block);
@@ -148,7 +149,7 @@ Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
   if (HaveWindow()) {
     for (const Watching watching : {Watching::kOptions, Watching::kOutput}) {
       const double window =
-          MedianSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings, watching); });
+          FastestSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings, watching); });
       const bool options = watching == Watching::kOptions;
       Line(options ? "window's run, Options in view" : "window's run, the map in view", window,
            g.pairs());
@@ -160,13 +161,14 @@ Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
 }
 
 void Summary(std::vector<Figures> all) {
-  std::printf("\n%-58s %8s %8s %8s %8s %8s %8s\n", "kind", "1 thr", "2 thr", "/bound", "/OpenCV",
-              "window", "plain");
-  std::printf("%-58s %8s %8s %8s %8s %8s %8s\n", "", "ns/pair", "ns/pair", "1 thr", "2 thr",
-              "/1 thr", "ns/pair");
+  std::printf("\n%-56s %7s %7s %7s %7s %7s %7s %7s\n", "kind", "1 thr", "2 thr", "1 thr", "2 thr",
+              "window", "window", "plain");
+  std::printf("%-56s %7s %7s %7s %7s %7s %7s %7s\n", "", "ns/pair", "ns/pair", "/bound", "/OpenCV",
+              "Options", "map", "ns/pair");
   for (const Figures& f : all) {
-    std::printf("%-58s %8.3f %8.3f %7.2fx %7.2fx %7.2fx %8.2f%s\n", f.name.c_str(), f.one, f.two,
-                f.bound, f.opencv, f.window, f.plain, f.same ? "" : "  MAPS DIFFER");
+    std::printf("%-56s %7.3f %7.3f %6.2fx %6.2fx %6.2fx %6.2fx %7.2f%s\n", f.name.c_str(), f.one,
+                f.two, f.bound, f.opencv, f.window, f.window_output, f.plain,
+                f.same ? "" : "  MAPS DIFFER");
   }
   std::sort(all.begin(), all.end(),
             [](const Figures& a, const Figures& b) { return a.one < b.one; });

@@ -38,7 +38,7 @@ double OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs) {
   const cv::Mat right = Grey(*pair.right);
   const cv::Ptr<cv::StereoBM> matcher = cv::StereoBM::create(48, 13);
   cv::Mat disparity;
-  return MedianSeconds(runs, [&] { matcher->compute(left, right, disparity); });
+  return FastestSeconds(runs, [&] { matcher->compute(left, right, disparity); });
 }
 #else
 bool HaveOpenCv() { return false; }

@@ -8,7 +8,7 @@ namespace bench {
 bool HaveOpenCv();
 // Threads OpenCV may use for one match.
 int OpenCvThreads();
-// Median seconds of OpenCV's block matcher (48 disparities, 13 x 13 blocks)
+// Seconds (the fastest of `runs`) of OpenCV's block matcher (48 disparities, 13 x 13 blocks)
 // on the grey pair; the conversion to grey is not timed.
 double OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs);
 

@@ -81,7 +81,7 @@ double SecondsPerSqrt(matching::VectorUnit unit) {
   if (unit == matching::VectorUnit::kAvx512) run = Avx512;
 #endif
   double roots = 0;
-  const double seconds = MedianSeconds(7, [&] { roots = run(); });
+  const double seconds = FastestSeconds(7, [&] { roots = run(); });
   return seconds / roots;
 }
 

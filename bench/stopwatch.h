@@ -1,23 +1,22 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace bench {
 
-// Median wall time of `runs` calls of `work`, in seconds.
+// Wall time of the fastest of `runs` calls of `work`, in seconds: on a
+// machine shared with other work, the run that other work disturbed least.
 template <class Work>
-double MedianSeconds(int runs, Work&& work) {
-  std::vector<double> times;
+double FastestSeconds(int runs, Work&& work) {
+  double fastest = 0;
   for (int k = 0; k < runs; ++k) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (k == 0 || seconds < fastest) fastest = seconds;
   }
-  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-  return times[times.size() / 2];
+  return fastest;
 }
 
 }  // namespace bench

@@ -47,7 +47,7 @@ double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& se
   tabs->setCurrentIndex(3);
   if (watching == Watching::kOutput) tabs->setCurrentIndex(0);
   QApplication::processEvents();
-  return MedianSeconds(1, [&] { form.Find<QPushButton>("Command2")->click(); });
+  return FastestSeconds(1, [&] { form.Find<QPushButton>("Command2")->click(); });
 }
 #else
 struct WindowPlatform::Application {};
