@@ -191,18 +191,22 @@ int Profile(const std::string& name, const std::string& threads, double seconds)
               seconds);
   const auto start = std::chrono::steady_clock::now();
   int runs = 0;
+  double fastest = 0;
   do {
-    if (window) {
-      WindowRunSeconds(kind.pair, kind.settings,
-                       threads == "window-map" ? Watching::kOutput : Watching::kOptions);
-    } else {
-      matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
-                                     matching::FindDisparityFast);
-    }
-    ++runs;
+    const double seconds = FastestSeconds(1, [&] {
+      if (window) {
+        WindowRunSeconds(kind.pair, kind.settings,
+                         threads == "window-map" ? Watching::kOutput : Watching::kOptions);
+      } else {
+        matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
+                                       matching::FindDisparityFast);
+      }
+    });
+    if (runs++ == 0 || seconds < fastest) fastest = seconds;
   } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
            seconds);
-  std::printf("%d runs\n", runs);
+  std::printf("%d runs, the fastest %.2f ms (%.3f ns per sample pair)\n", runs, fastest * 1e3,
+              fastest * 1e9 / g.pairs());
   return 0;
 }
 

@@ -265,12 +265,12 @@ std::int16_t SumOf(const ScoreJob& job, const std::int16_t* sad, std::int64_t at
   return sad[at / job.candidate_cols * SumStride(job.candidate_cols) + at % job.candidate_cols];
 }
 
-// job.lower of the candidates of the group from `first`, from their absolute
-// differences so far.
-void SetLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
-                    double* lower) {
+// Raises the lower bounds of the candidates of the group from `first` to
+// what their absolute differences so far show.
+void RaiseLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
+                      double* lower) {
   for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
-    lower[at] = SumOf(job, sad, at) * kBelowInverseRootThree;
+    lower[at] = std::max(lower[at], SumOf(job, sad, at) * kBelowInverseRootThree);
   }
 }
 
@@ -329,46 +329,93 @@ double LargestSumWithinOnce(double bound, double count) {
   return last;
 }
 
+// The smallest of `values` over the candidates of the group from `first`.
+double LeastInGroup(const ScoreJob& job, const double* values, std::int64_t first) {
+  return *std::min_element(values + first, values + GroupEnd(job, first));
+}
+
+// Some candidate sums to at most `sum`, so the best score is at most that
+// sum's score: job.bound and job.largest come down to it.
+void LowerTheBound(ScoreJob& job, double sum) {
+  const double bound = ScoreOf(sum, job.count);
+  if (bound < job.bound) {
+    job.bound = bound;
+    job.largest = LargestSumWithin(bound, job.count);
+  }
+}
+
+// Tight bounds for the group from `first`, and the best score lowered by
+// them. Where the group's lower bounds rest on whole sums and one of them is
+// 0, that candidate matched exactly and sums to 0: no bounds are needed.
+void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first, bool whole) {
+  if (whole && LeastInGroup(job, lower, first) == 0) {
+    LowerTheBound(job, 0);
+    return;
+  }
+  job.order = &first;
+  job.groups = 1;
+  BoundCandidates(job, lower, upper);
+  LowerTheBound(job, LeastInGroup(job, upper, first));
+}
+
 // Scores the candidates of `job` into job.scores and lists in `scored` the
 // groups whose scores were set; every other candidate is shown to score
 // above the best. The absolute differences of the first rows point to a
-// likely winner, scored first; its score then lets the differences of the
-// other rows stop early for candidates already beaten.
+// likely winner, whose tight bounds (single-precision sums) give a bound on
+// the best score; with it the differences of the other rows stop early for
+// candidates already beaten. The groups that survive get tight bounds too,
+// each lowering the best score's bound, and only the candidates whose lower
+// bounds stay within it are scored exactly, the likeliest first.
 void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   thread_local std::vector<std::int16_t> sad;
-  thread_local std::vector<double> lower;
+  thread_local std::vector<double> lower, upper;
+  thread_local std::vector<std::int64_t> survivors;
+  thread_local std::vector<std::pair<double, std::int64_t>> open;
   constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
   const std::int64_t stride = SumStride(job.candidate_cols);
   sad.assign(static_cast<std::size_t>(job.candidate_rows * stride), kCeiling);
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
     std::fill_n(sad.begin() + a * stride, job.candidate_cols, std::int16_t{0});
   }
-  lower.resize(static_cast<std::size_t>(job.candidate_rows * job.candidate_cols));
+  const auto candidates = static_cast<std::size_t>(job.candidate_rows * job.candidate_cols);
+  lower.assign(candidates, 0.0);
+  upper.resize(candidates);
   job.lower = lower.data();
+  job.largest = LargestSumWithinOnce(job.bound, job.count);
 
   const std::int64_t split = std::min(job.rows, std::max<std::int64_t>(1, job.rows / 4));
   SumAbsoluteDifferences(job, 0, split, kCeiling + 1, sad.data());
   const std::int64_t likeliest = LikeliestGroup(job, sad.data());
-  SetLowerBounds(job, sad.data(), likeliest, lower.data());
-  job.order = &likeliest;
-  job.groups = 1;
-  job.largest = LargestSumWithinOnce(job.bound, job.count);
-  job.whole_sums = split == job.rows;
-  ScoreCandidates(job);
-  const double before = job.bound;
-  for (std::int64_t k = likeliest; k < GroupEnd(job, likeliest); ++k) {
-    job.bound = std::min(job.bound, job.scores[k]);
-  }
-  if (job.bound < before) job.largest = LargestSumWithin(job.bound, job.count);
+  RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
+  BoundGroup(job, lower.data(), upper.data(), likeliest, split == job.rows);
 
   const std::int32_t stop = StopAt(job.largest);
   SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
-  OrderSurvivors(job, sad.data(), stop, likeliest, scored);
-  for (std::int64_t g = 0; g < job.groups; ++g)
-    SetLowerBounds(job, sad.data(), scored[g], lower.data());
+  OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
+  // The likeliest group's bounds, as all others, now rest on whole sums (or
+  // on sums stopped past the bound), so a lower bound of 0 means an exact match.
+  RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
+  for (const std::int64_t first : survivors) {
+    RaiseLowerBounds(job, sad.data(), first, lower.data());
+    // Groups come by their least absolute differences: the bound may have
+    // passed this one's by now.
+    if (LeastInGroup(job, lower.data(), first) <= job.largest) {
+      BoundGroup(job, lower.data(), upper.data(), first, true);
+    }
+  }
+  open.clear();
+  survivors.push_back(likeliest);
+  for (const std::int64_t first : survivors) {
+    const double least = LeastInGroup(job, lower.data(), first);
+    if (least <= job.largest) open.emplace_back(least, first);
+  }
+  std::sort(open.begin(), open.end());
+  scored.clear();
+  for (const auto& g : open) scored.push_back(g.second);
+  job.order = scored.data();
+  job.groups = static_cast<std::int64_t>(scored.size());
   job.whole_sums = true;
   ScoreCandidates(job);
-  scored.push_back(likeliest);
 }
 
 struct Candidate {

@@ -192,6 +192,32 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchWithWideSearchesLargeBlocksAndNearT
   }
 }
 
+TEST_F(FastMatchingTest, EqualsThePlainSearchWithBlocksTooLargeForTightBounds) {
+  // Past 65536 sample pairs a block's sums are bounded by absolute
+  // differences alone. The top rows are flat, so every candidate matches
+  // exactly there; below, only the right view's shift matches, and the
+  // candidates before it in visiting order must not pass for exact matches.
+  const panels::TwipsPerPixel f{1, 1};
+  auto l = std::make_shared<Picture>(320, 260, 0);
+  std::mt19937 rng(29);
+  for (int y = 0; y < l->height; ++y) {
+    const Colour flat = Rgb(rng() % 256, rng() % 256, rng() % 256);
+    for (int x = 0; x < l->width; ++x) {
+      l->At(x, y) = y < 90 ? flat : Rgb(rng() % 256, rng() % 256, rng() % 256);
+    }
+  }
+  auto r = std::make_shared<Picture>(*l);
+  for (int y = 0; y < l->height; ++y) {
+    for (int x = 0; x < l->width; ++x) r->At(x, y) = l->At(std::min(x + 1, l->width - 1), y);
+  }
+  Panel left(f, 0, 0, 320, 260), right(f, 0, 0, 320, 260);
+  left.SetPicture(l);
+  right.SetPicture(r);
+  ExpectSame(left, right, {10, 0}, {300, 250, 2, 0});
+  ExpectSame(left, right, {10, 0}, {300, 230, 3, 1});
+  EXPECT_EQ(FindDisparity(left, right, {10, 0}, {{300, 250, 2, 0}, f}).disparity, -1);
+}
+
 TEST_F(FastMatchingTest, EqualsThePlainSearchOnColoursOutsideTheUsualRange) {
   // Negative and oversized colour values split into components that may be
   // negative themselves; they turn up in pictures and in drawings, in rows

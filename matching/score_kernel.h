@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "matching/search.h"
 
@@ -66,7 +67,20 @@ void SumAbsoluteDifferences(const ScoreJob& job, std::int64_t from_row, std::int
 // scores are exactly 0 without a square root.
 void ScoreCandidates(const ScoreJob& job);
 
-// The same, for one vector unit each; the two above use the unit in use.
+// Pairs per candidate up to which BoundCandidates bounds the sums tightly.
+constexpr double kMaxBoundedPairs = 65536;
+// The upper bound of a sum BoundCandidates cannot bound.
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// For every candidate of the listed groups, bounds on its whole sum of
+// distances (as the plain search adds it up) from a single-precision sum of
+// approximate roots: raises lower[at] to the lower bound where that is
+// higher and sets upper[at]. Both lie within a few parts in ten thousand of
+// the sum, and both are 0 where every sample pair matched exactly. Beyond
+// kMaxBoundedPairs pairs the upper bound is kUnbounded and lower stays.
+void BoundCandidates(const ScoreJob& job, double* lower, double* upper);
+
+// The same, for one vector unit each; the three above use the unit in use.
 void SumAbsoluteDifferencesPortable(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
                                     std::int32_t stop, std::int16_t* sums);
 void SumAbsoluteDifferencesAvx2(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
@@ -76,5 +90,8 @@ void SumAbsoluteDifferencesAvx512(const ScoreJob& job, std::int64_t from_row, st
 void ScoreCandidatesPortable(const ScoreJob& job);
 void ScoreCandidatesAvx2(const ScoreJob& job);
 void ScoreCandidatesAvx512(const ScoreJob& job);
+void BoundCandidatesPortable(const ScoreJob& job, double* lower, double* upper);
+void BoundCandidatesAvx2(const ScoreJob& job, double* lower, double* upper);
+void BoundCandidatesAvx512(const ScoreJob& job, double* lower, double* upper);
 
 }  // namespace matching

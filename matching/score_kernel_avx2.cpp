@@ -1,12 +1,13 @@
 // Built with -mavx2; called only on machines that have it.
 #include <immintrin.h>
 
+#include "matching/score_kernel_avx_float.h"
 #include "matching/score_kernel_body.h"
 
 namespace matching {
 namespace {
 
-struct Avx2 {
+struct Avx2 : AvxFloat {
   using D = __m256d;
   static constexpr std::int64_t kLanes = 4;
   static D Load(const double* p) { return _mm256_loadu_pd(p); }
@@ -17,6 +18,12 @@ struct Avx2 {
   static D Difference(std::int16_t left, const std::int16_t* strip) {
     const __m128i s = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(strip)));
     return _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_set1_epi32(left), s));
+  }
+  // left[l] - strip[l] for each lane l, whole numbers made doubles.
+  static D Differences(const std::int16_t* left, const std::int16_t* strip) {
+    const __m128i l = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)));
+    const __m128i s = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(strip)));
+    return _mm256_cvtepi32_pd(_mm_sub_epi32(l, s));
   }
   static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
   static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
@@ -45,5 +52,9 @@ void SumAbsoluteDifferencesAvx2(const ScoreJob& job, std::int64_t from_row, std:
 }
 
 void ScoreCandidatesAvx2(const ScoreJob& job) { ScoreCandidatesWith<Avx2>(job); }
+
+void BoundCandidatesAvx2(const ScoreJob& job, double* lower, double* upper) {
+  BoundCandidatesWith<Avx2>(job, lower, upper);
+}
 
 }  // namespace matching

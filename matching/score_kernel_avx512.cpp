@@ -1,12 +1,13 @@
 // Built with -mavx512f -mavx512bw; called only on machines that have both.
 #include <immintrin.h>
 
+#include "matching/score_kernel_avx_float.h"
 #include "matching/score_kernel_body.h"
 
 namespace matching {
 namespace {
 
-struct Avx512 {
+struct Avx512 : AvxFloat {
   using D = __m512d;
   static constexpr std::int64_t kLanes = 8;
   static D Load(const double* p) { return _mm512_loadu_pd(p); }
@@ -20,6 +21,14 @@ struct Avx512 {
     // Masked with every lane on, as Sqrt below.
     return _mm512_mask_cvtepi32_pd(_mm512_setzero_pd(), 0xFF,
                                    _mm256_sub_epi32(_mm256_set1_epi32(left), s));
+  }
+  // left[l] - strip[l] for each lane l, whole numbers made doubles.
+  static D Differences(const std::int16_t* left, const std::int16_t* strip) {
+    const __m256i l =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left)));
+    const __m256i s =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(strip)));
+    return _mm512_mask_cvtepi32_pd(_mm512_setzero_pd(), 0xFF, _mm256_sub_epi32(l, s));
   }
   static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
   // Masked with every lane on: the same instruction, without the unmasked
@@ -46,5 +55,9 @@ void SumAbsoluteDifferencesAvx512(const ScoreJob& job, std::int64_t from_row, st
 }
 
 void ScoreCandidatesAvx512(const ScoreJob& job) { ScoreCandidatesWith<Avx512>(job); }
+
+void BoundCandidatesAvx512(const ScoreJob& job, double* lower, double* upper) {
+  BoundCandidatesWith<Avx512>(job, lower, upper);
+}
 
 }  // namespace matching

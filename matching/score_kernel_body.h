@@ -5,6 +5,8 @@
 // include this; the unnamed namespace keeps each copy to its own file, so the
 // linker never swaps a wide copy into a narrow caller.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -110,6 +112,38 @@ void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std:
   if (n > 0) run();
 }
 
+// The sum of distances of candidate (a, k) alone, in the plain order: the
+// roots of kLanes neighbouring pairs of a row side by side, added one by one.
+// Stops once the sum passes `largest` (sums only grow) and then returns +inf.
+template <class V>
+double CandidateSum(const ScoreJob& job, std::int64_t a, std::int64_t k, double largest) {
+  using D = typename V::D;
+  constexpr std::int64_t kLanes = V::kLanes;
+  double sum = 0;
+  double roots[kLanes];
+  for (std::int64_t b = 0; b < job.rows; ++b) {
+    const std::int64_t l_at = b * job.cols;
+    const std::int64_t s_at = (a + b) * job.strip_stride + k;
+    const auto root = [&](std::int64_t t) {
+      const double dr = job.left[0][l_at + t] - job.strip[0][s_at + t];
+      const double dg = job.left[1][l_at + t] - job.strip[1][s_at + t];
+      const double db = job.left[2][l_at + t] - job.strip[2][s_at + t];
+      return std::sqrt(dr * dr + dg * dg + db * db);
+    };
+    std::int64_t t = 0;
+    for (; t + kLanes <= job.cols; t += kLanes) {
+      const D dr = V::Differences(job.left[0] + l_at + t, job.strip[0] + s_at + t);
+      const D dg = V::Differences(job.left[1] + l_at + t, job.strip[1] + s_at + t);
+      const D db = V::Differences(job.left[2] + l_at + t, job.strip[2] + s_at + t);
+      V::Store(roots, V::Sqrt(V::Add(V::Add(V::Mul(dr, dr), V::Mul(dg, dg)), V::Mul(db, db))));
+      for (std::int64_t l = 0; l < kLanes; ++l) sum = sum + roots[l];
+    }
+    for (; t < job.cols; ++t) sum = sum + root(t);
+    if (sum > largest) return std::numeric_limits<double>::infinity();
+  }
+  return sum;
+}
+
 template <class V>
 void ScoreCandidatesWith(const ScoreJob& job) {
   using D = typename V::D;
@@ -126,29 +160,45 @@ void ScoreCandidatesWith(const ScoreJob& job) {
     const std::int64_t lanes_used =
         k0 + kLanes <= job.candidate_cols ? kLanes : job.candidate_cols - k0;
     double* out = job.scores + first;
-    bool hopeless = true;
-    bool exact = job.whole_sums;
+    // A lane is beaten when its lower bound passes the largest useful sum,
+    // and exactly 0 when its whole sums are 0 (every pair matched exactly, so
+    // each distance and each sum is 0); only the other lanes need the roots.
+    bool open = false;
+    int open_lanes = 0;
     double lanes[kLanes];
     for (std::int64_t l = 0; l < kLanes; ++l) {
-      hopeless = hopeless && (l >= lanes_used || job.lower[first + l] > largest);
-      exact = exact && (l >= lanes_used || job.lower[first + l] == 0);
-      lanes[l] = l < lanes_used ? 0.0 : kDropped;  // lanes past the end never count
+      const bool used = l < lanes_used;
+      const bool beaten = used && job.lower[first + l] > largest;
+      const bool zero = used && job.whole_sums && job.lower[first + l] == 0;
+      open = open || (used && !beaten && !zero);
+      open_lanes += used && !beaten && !zero;
+      lanes[l] = used && !beaten ? 0.0 : kDropped;  // lanes past the end never count
     }
-    bool dropped = hopeless;
-    D sum = V::Load(lanes);
-    const D limit = V::Broadcast(largest);
-    // Where every pair of the candidates matched exactly, each distance and
-    // so each sum is 0 (and none is hopeless).
-    for (std::int64_t b = 0; b < job.rows && !dropped && !exact; ++b) {
-      sum = AddRow<V>(job, a, k0, b, sum, euclid);
-      // Sums only grow: once every lane is past the largest useful sum, no
-      // lane can still be chosen.
-      dropped = V::AllGreater(sum, limit);
+    bool dropped = false;
+    // One or two candidates to score: each alone, its roots side by side.
+    if (open && open_lanes <= 2) {
+      for (std::int64_t l = 0; l < lanes_used; ++l) {
+        if (lanes[l] == 0.0 && !(job.whole_sums && job.lower[first + l] == 0)) {
+          lanes[l] = CandidateSum<V>(job, a, k0 + l, largest);
+        }
+      }
+      open = false;
     }
-    V::Store(lanes, sum);
+    if (open) {
+      for (std::int64_t l = 0; l < kLanes; ++l) lanes[l] = l < lanes_used ? 0.0 : kDropped;
+      D sum = V::Load(lanes);
+      const D limit = V::Broadcast(largest);
+      for (std::int64_t b = 0; b < job.rows && !dropped; ++b) {
+        sum = AddRow<V>(job, a, k0, b, sum, euclid);
+        // Sums only grow: once every lane is past the largest useful sum, no
+        // lane can still be chosen.
+        dropped = V::AllGreater(sum, limit);
+      }
+      V::Store(lanes, sum);
+    }
     const double before = bound;
     for (std::int64_t l = 0; l < lanes_used; ++l) {
-      out[l] = dropped ? kDropped : ScoreOf(lanes[l], job.count);
+      out[l] = dropped || lanes[l] == kDropped ? kDropped : ScoreOf(lanes[l], job.count);
       if (out[l] < bound) bound = out[l];
     }
     if (bound < before) largest = LargestSumWithin(bound, job.count);
@@ -160,6 +210,54 @@ void ScoreCandidatesWith(const ScoreJob& job) {
     const std::int64_t k = first % job.candidate_cols;
     for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
       score_lanes(first + (k0 - k), a, k0);
+    }
+  }
+}
+
+// The sums of the listed groups' candidates in single precision, from
+// approximate roots: a tight lower and upper bound on each double sum.
+template <class V>
+void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
+  using F = typename V::F;
+  constexpr std::int64_t kLanes = V::kFloatLanes;
+  const double pairs = static_cast<double>(job.rows * job.cols);
+  // Each root is off by at most kRootError; the single-precision sum of n
+  // roots by at most about n * 2^-24 of it, the double sum of the exact roots
+  // by about n * 2^-53; the slack covers the bounds' own rounding. Squares
+  // and their sums are whole numbers below 2^20, held exactly.
+  const double margin = 2 * (V::kRootError + (pairs + 2) * 0x1p-23 + 0x1p-40);
+  const bool tight = pairs <= kMaxBoundedPairs;
+  for (std::int64_t g = 0; g < job.groups; ++g) {
+    const std::int64_t first = job.order[g];
+    const std::int64_t a = first / job.candidate_cols;
+    const std::int64_t k = first % job.candidate_cols;
+    for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
+      const std::int64_t used =
+          std::min<std::int64_t>(kLanes, std::min(k + kGroup, job.candidate_cols) - k0);
+      const std::int64_t at = first + (k0 - k);
+      if (!tight) {
+        for (std::int64_t l = 0; l < used; ++l) upper[at + l] = kUnbounded;
+        continue;
+      }
+      F sum = V::FloatZero();
+      for (std::int64_t b = 0; b < job.rows; ++b) {
+        const std::int64_t l_at = b * job.cols;
+        const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+        for (std::int64_t t = 0; t < job.cols; ++t) {
+          const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
+          const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
+          const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
+          const F squares = V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)),
+                                        V::FloatMul(db, db));
+          sum = V::FloatAdd(sum, V::FloatRoot(squares));
+        }
+      }
+      float lanes[kLanes];
+      V::FloatStore(lanes, sum);
+      for (std::int64_t l = 0; l < used; ++l) {
+        lower[at + l] = std::max(lower[at + l], lanes[l] * (1 - margin));
+        upper[at + l] = lanes[l] * (1 + margin);
+      }
     }
   }
 }

@@ -16,6 +16,9 @@ struct Scalar {
   static D Broadcast(double v) { return v; }
   static D Add(D a, D b) { return a + b; }
   static D Difference(std::int16_t left, const std::int16_t* strip) { return left - *strip; }
+  static D Differences(const std::int16_t* left, const std::int16_t* strip) {
+    return *left - *strip;
+  }
   static D Mul(D a, D b) { return a * b; }
   static D Sqrt(D a) { return std::sqrt(a); }
   static bool AllGreater(D a, D b) { return a > b; }
@@ -29,6 +32,18 @@ struct Scalar {
   static W Sub16(W a, W b) { return a - b; }
   static W Abs16(W a) { return std::abs(a); }
   static bool AllAtLeast16(W a, W b) { return a >= b; }
+  using F = float;
+  static constexpr std::int64_t kFloatLanes = 1;
+  // The correctly rounded root.
+  static constexpr double kRootError = 0x1p-24;
+  static F FloatZero() { return 0; }
+  static F FloatDifference(std::int16_t left, const std::int16_t* strip) {
+    return static_cast<F>(left - *strip);
+  }
+  static F FloatAdd(F a, F b) { return a + b; }
+  static F FloatMul(F a, F b) { return a * b; }
+  static F FloatRoot(F a) { return std::sqrt(a); }
+  static void FloatStore(float* p, F v) { *p = v; }
 };
 
 }  // namespace
@@ -39,5 +54,9 @@ void SumAbsoluteDifferencesPortable(const ScoreJob& job, std::int64_t from_row, 
 }
 
 void ScoreCandidatesPortable(const ScoreJob& job) { ScoreCandidatesWith<Scalar>(job); }
+
+void BoundCandidatesPortable(const ScoreJob& job, double* lower, double* upper) {
+  BoundCandidatesWith<Scalar>(job, lower, upper);
+}
 
 }  // namespace matching

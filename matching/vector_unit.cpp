@@ -82,4 +82,17 @@ void ScoreCandidates(const ScoreJob& job) {
   }
 }
 
+void BoundCandidates(const ScoreJob& job, double* lower, double* upper) {
+  switch (CurrentVectorUnit()) {
+#if defined(SDM_X86_KERNELS)
+    case VectorUnit::kAvx512:
+      return BoundCandidatesAvx512(job, lower, upper);
+    case VectorUnit::kAvx2:
+      return BoundCandidatesAvx2(job, lower, upper);
+#endif
+    default:
+      return BoundCandidatesPortable(job, lower, upper);
+  }
+}
+
 }  // namespace matching
