@@ -133,6 +133,13 @@ struct Planes {
   }
 };
 
+// Samples as 16-bit planes, row by row: a block's own buffer, or straight in
+// a picture's planes.
+struct SampleView {
+  const std::int16_t* plane[3] = {};
+  std::int64_t stride = 0;
+};
+
 // Every coordinate up to this one is a single-precision number exactly.
 constexpr std::int64_t kExactInFloat = std::int64_t{1} << 24;
 
@@ -168,16 +175,22 @@ const Colour* RowColours(const Panel& panel, std::int32_t py, std::int32_t first
   return line.data();
 }
 
-// Point of every sample (rows x cols of the two axes, within the two ranges)
-// into `out`, rows x width; the rest of each row reads as outside.
-void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
-                 Range row_range, std::int64_t width, Planes& out) {
+// Point of every sample (rows x cols of the two axes, within the two ranges),
+// rows x width values; the rest of each row reads as outside. Where all the
+// samples lie inside the panel on consecutive pixels of its picture with
+// nothing drawn, straight from the picture's planes (whose rows go on past
+// `width` into the next row or the planes' padding); else read into `out`.
+SampleView ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
+                       Range row_range, std::int64_t width, Planes& out) {
+  const auto buffer = [&out] {
+    return SampleView{{out.plane[0], out.plane[1], out.plane[2]}, out.stride};
+  };
   out.Reset(row_range.Size(), width);
   const Range in_cols = Intersect(InsideRange(cols, panel.ScaleWidth()), col_range);
   const Range in_rows = Intersect(InsideRange(rows, panel.ScaleHeight()), row_range);
   if (in_cols.Empty() || in_rows.Empty()) {
     for (std::int64_t row = 0; row < row_range.Size(); ++row) out.FillOutside(row, 0, width);
-    return;
+    return buffer();
   }
 
   const panels::TwipsPerPixel f = panel.Scale();
@@ -190,15 +203,26 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
   const std::int32_t first = pixel.front();  // columns never decrease along the axis
   const std::int32_t span = pixel.back() - first + 1;
   // Usually one sample per pixel, read straight from the row.
-  bool one_each = true;
-  for (std::size_t m = 0; m < pixel.size(); ++m)
-    one_each = one_each && pixel[m] - first == static_cast<std::int64_t>(m);
-  picked.resize(pixel.size());
-  const std::int64_t lo = in_cols.lo - col_range.lo;
-  const std::int64_t hi = in_cols.hi - col_range.lo;
+  const auto consecutive = [](const std::vector<std::int32_t>& p) {
+    for (std::size_t m = 0; m < p.size(); ++m) {
+      if (p[m] - p.front() != static_cast<std::int64_t>(m)) return false;
+    }
+    return true;
+  };
+  const bool one_each = consecutive(pixel);
   // Where nothing is drawn, the picture's rows come ready split.
   const std::shared_ptr<const PicturePlanes> planes =
       panel.Drawings().empty() ? PlanesOf(panel.GetPicture()) : nullptr;
+  if (planes && in_cols.Size() == col_range.Size() && in_rows.Size() == row_range.Size() &&
+      one_each && consecutive(pixel_row) && pixel_row.back() < planes->height &&
+      std::int64_t{first} + span <= planes->width) {
+    SampleView view{{}, planes->width};
+    for (int c = 0; c < 3; ++c) view.plane[c] = planes->Row(c, pixel_row.front()) + first;
+    return view;
+  }
+  picked.resize(pixel.size());
+  const std::int64_t lo = in_cols.lo - col_range.lo;
+  const std::int64_t hi = in_cols.hi - col_range.lo;
   for (std::int64_t n = row_range.lo; n < row_range.hi; ++n) {
     const std::int64_t row = n - row_range.lo;
     if (n < in_rows.lo || n >= in_rows.hi) {
@@ -219,9 +243,10 @@ void ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Ax
     }
     out.SetRow(row, lo, colours, hi - lo);
   }
+  return buffer();
 }
 
-double Distance(const Planes& left, std::int64_t at, double r, double g, double b) {
+double Distance(const SampleView& left, std::int64_t at, double r, double g, double b) {
   const double dr = left.plane[0][at] - r;
   const double dg = left.plane[1][at] - g;
   const double db = left.plane[2][at] - b;
@@ -473,8 +498,9 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
   constexpr std::int64_t kExactCount = std::int64_t{1} << 53;
   const double count = static_cast<double>(std::min(block_rows * block_cols, kExactCount));
 
-  thread_local Planes block;
-  ReadSamples(left, left_cols, pair_cols, left_rows, pair_rows, pair_cols.Size(), block);
+  thread_local Planes block_buffer;
+  const SampleView block =
+      ReadSamples(left, left_cols, pair_cols, left_rows, pair_rows, pair_cols.Size(), block_buffer);
 
   Candidate best;
   std::optional<Candidate> outside;
@@ -487,20 +513,23 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
   }
   if (outside) {
     double sum = 0;
-    for (std::int64_t at = 0; at < pair_rows.Size() * pair_cols.Size(); ++at) {
-      sum = sum + Distance(block, at, panels::kOutside, 0, 0);
+    for (std::int64_t row = 0; row < pair_rows.Size(); ++row) {
+      for (std::int64_t col = 0; col < pair_cols.Size(); ++col) {
+        sum = sum + Distance(block, row * block.stride + col, panels::kOutside, 0, 0);
+      }
     }
     outside->score = ScoreOf(sum, count);
     best = *outside;
   }
 
   if (!cand_cols.Empty()) {
-    thread_local Planes strip;
+    thread_local Planes strip_buffer;
     thread_local std::vector<double> scores;
     thread_local std::vector<std::int64_t> scored;
-    ReadSamples(right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
-                right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1},
-                strip_width, strip);
+    const SampleView strip = ReadSamples(
+        right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
+        right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1}, strip_width,
+        strip_buffer);
     scores.resize(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()));
     ScoreJob job;
     for (int c = 0; c < 3; ++c) {
@@ -509,7 +538,8 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
     }
     job.rows = pair_rows.Size();
     job.cols = pair_cols.Size();
-    job.strip_stride = strip_width;
+    job.left_stride = block.stride;
+    job.strip_stride = strip.stride;
     job.candidate_rows = cand_rows.Size();
     job.candidate_cols = cand_cols.Size();
     job.count = count;

@@ -19,7 +19,7 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   auto out = std::make_shared<PicturePlanes>();
   out->width = picture.width;
   out->height = picture.height;
-  for (auto& plane : out->plane) plane.resize(picture.pixels.size());
+  for (auto& plane : out->plane) plane.resize(picture.pixels.size() + kPlanePadding);
   for (std::size_t k = 0; k < picture.pixels.size(); ++k) {
     const panels::ColourParts parts = panels::Split(picture.pixels[k]);
     out->plane[0][k] = parts.red;

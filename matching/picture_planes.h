@@ -9,7 +9,11 @@
 namespace matching {
 
 // A picture's colours split into red, green and blue planes of 16-bit
-// components, as panels::Split splits them, row by row from the top.
+// components, as panels::Split splits them, row by row from the top. Each
+// plane is followed by kPlanePadding more values (0), so that whole vectors
+// may be read past the end of its last row.
+constexpr std::size_t kPlanePadding = 64;
+
 struct PicturePlanes {
   int width = 0;
   int height = 0;

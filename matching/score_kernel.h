@@ -13,11 +13,15 @@ namespace matching {
 // with strip sample (a + b, k + t); its sum takes the distances row by row,
 // each row from the left, exactly as the plain block comparison does.
 struct ScoreJob {
-  const std::int16_t* left[3];   // rows x cols, row stride cols
+  const std::int16_t* left[3];   // rows x cols, row stride left_stride
   const std::int16_t* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
   std::int64_t rows = 0;
   std::int64_t cols = 0;
-  std::int64_t strip_stride = 0;  // at least candidate_cols + cols - 1 + kStripPadding
+  std::int64_t left_stride = 0;
+  // Whole vectors are read up to kStripPadding values past the last
+  // candidate's samples of each strip row (the next row's values, or any that
+  // follow the last row); they never count.
+  std::int64_t strip_stride = 0;
   std::int64_t candidate_rows = 0;
   std::int64_t candidate_cols = 0;
   double count = 0;    // sample pairs of the whole block
@@ -38,8 +42,8 @@ struct ScoreJob {
 // Candidates scored side by side; every vector unit's lane count divides it.
 constexpr std::int64_t kGroup = 8;
 
-// Columns past the last candidate's samples that the strip must hold so that
-// the widest vector of 16-bit lanes may be read.
+// Values past the last candidate's samples of a strip row that must be
+// readable, so that the widest vector of 16-bit lanes may be read.
 constexpr std::int64_t kStripPadding = 32;
 
 // Row stride of the 16-bit sums of `candidate_cols` candidates: whole vectors

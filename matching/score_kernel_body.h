@@ -21,7 +21,7 @@ template <class V, class Distance>
 typename V::D AddRow(const ScoreJob& job, std::int64_t a, std::int64_t k0, std::int64_t b,
                      typename V::D sum, Distance distance) {
   using D = typename V::D;
-  const std::int64_t l_at = b * job.cols;
+  const std::int64_t l_at = b * job.left_stride;
   const std::int64_t s_at = (a + b) * job.strip_stride + k0;
   const std::int16_t* lr = job.left[0] + l_at;
   const std::int16_t* lg = job.left[1] + l_at;
@@ -46,7 +46,7 @@ void AddAbsoluteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const
   using W = typename V::W;
   W acc[N];
   for (int i = 0; i < N; ++i) acc[i] = sum[i];
-  const std::int64_t l_at = b * job.cols;
+  const std::int64_t l_at = b * job.left_stride;
   std::int64_t s_at[N];
   for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
   for (std::int64_t t = 0; t < job.cols; ++t) {
@@ -122,7 +122,7 @@ double CandidateSum(const ScoreJob& job, std::int64_t a, std::int64_t k, double 
   double sum = 0;
   double roots[kLanes];
   for (std::int64_t b = 0; b < job.rows; ++b) {
-    const std::int64_t l_at = b * job.cols;
+    const std::int64_t l_at = b * job.left_stride;
     const std::int64_t s_at = (a + b) * job.strip_stride + k;
     const auto root = [&](std::int64_t t) {
       const double dr = job.left[0][l_at + t] - job.strip[0][s_at + t];
@@ -241,7 +241,7 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
       }
       F sum = V::FloatZero();
       for (std::int64_t b = 0; b < job.rows; ++b) {
-        const std::int64_t l_at = b * job.cols;
+        const std::int64_t l_at = b * job.left_stride;
         const std::int64_t s_at = (a + b) * job.strip_stride + k0;
         for (std::int64_t t = 0; t < job.cols; ++t) {
           const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);

@@ -116,6 +116,7 @@ struct Batch {
         std::int64_t candidate_cols, int spread) {
     job.rows = rows;
     job.cols = cols;
+    job.left_stride = cols;
     job.candidate_rows = candidate_rows;
     job.candidate_cols = candidate_cols;
     job.strip_stride = candidate_cols + cols - 1 + kStripPadding;
@@ -151,7 +152,10 @@ struct Batch {
   }
 
   // The plain score of candidate (a, k): distances added row by row.
-  double Score(std::int64_t a, std::int64_t k) const {
+  double Score(std::int64_t a, std::int64_t k) const { return ScoreOf(Sum(a, k), job.count); }
+
+  // The plain sum of candidate (a, k).
+  double Sum(std::int64_t a, std::int64_t k) const {
     double sum = 0;
     for (std::int64_t b = 0; b < job.rows; ++b) {
       for (std::int64_t t = 0; t < job.cols; ++t) {
@@ -161,7 +165,7 @@ struct Batch {
         sum = sum + std::sqrt(dr * dr + dg * dg + db * db);
       }
     }
-    return ScoreOf(sum, job.count);
+    return sum;
   }
 };
 
@@ -257,6 +261,33 @@ TEST_P(ScoreKernelTest, ScoresEqualThePlainSumsAndDropOnlyBeatenCandidates) {
         } else {
           EXPECT_EQ(scores[k], exact[k]) << k << " from " << start;
         }
+      }
+    }
+  }
+}
+
+TEST_P(ScoreKernelTest, BoundsHoldEverySumTightlyAndAreZeroOnlyForExactMatches) {
+  std::mt19937 rng(static_cast<unsigned>(GetParam()) + 11);
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(::testing::PrintToString(s));
+    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+    const std::size_t n = static_cast<std::size_t>(batch.Candidates());
+    std::vector<double> lower(n, 0), upper(n, -1);
+    std::vector<std::int64_t> order;
+    for (std::int64_t a = 0; a < s.candidate_rows; ++a)
+      for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
+        order.push_back(a * s.candidate_cols + k);
+    batch.job.order = order.data();
+    batch.job.groups = static_cast<std::int64_t>(order.size());
+    BoundCandidates(batch.job, lower.data(), upper.data());
+    for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+      for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
+        const std::size_t at = static_cast<std::size_t>(a * s.candidate_cols + k);
+        const double sum = batch.Sum(a, k);
+        EXPECT_LE(lower[at], sum) << a << "," << k;
+        EXPECT_GE(upper[at], sum) << a << "," << k;
+        EXPECT_LE(upper[at] - lower[at], sum * 0.005) << a << "," << k;
+        EXPECT_EQ(upper[at] == 0, sum == 0) << a << "," << k;
       }
     }
   }
