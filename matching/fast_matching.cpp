@@ -374,6 +374,9 @@ void LowerTheBound(ScoreJob& job, double sum) {
 // 0, that candidate matched exactly and sums to 0: no bounds are needed.
 void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first, bool whole) {
   if (whole && LeastInGroup(job, lower, first) == 0) {
+    for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
+      upper[at] = lower[at] == 0 ? 0 : kUnbounded;
+    }
     LowerTheBound(job, 0);
     return;
   }
@@ -413,10 +416,20 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   const std::int64_t likeliest = LikeliestGroup(job, sad.data());
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
   BoundGroup(job, lower.data(), upper.data(), likeliest, split == job.rows);
+  // An exact match (a sum of 0) beats or ties every candidate, and a tie goes
+  // to the earlier: no later candidate in visiting order can still win.
+  std::int64_t end = job.candidate_rows * job.candidate_cols;
+  for (std::int64_t at = likeliest; at < GroupEnd(job, likeliest) && end > at; ++at) {
+    if (upper[at] == 0) end = at;
+  }
+  const std::int64_t candidate_rows = job.candidate_rows;
+  job.candidate_rows = std::min(candidate_rows, end / job.candidate_cols + 1);
 
   const std::int32_t stop = StopAt(job.largest);
   SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
   OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
+  std::erase_if(survivors, [end](std::int64_t first) { return first >= end; });
+  job.candidate_rows = candidate_rows;
   // The likeliest group's bounds, as all others, now rest on whole sums (or
   // on sums stopped past the bound), so a lower bound of 0 means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
