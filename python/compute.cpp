@@ -1,0 +1,63 @@
+#include "python/compute.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "cli/disparity_job.h"
+#include "cli/disparity_tool.h"
+#include "python/arrays.h"
+
+namespace stereo_python {
+namespace {
+
+// One record per block, packed: x, y and disparity as int32, accepted as bool.
+py::array BlockArray(const std::vector<matching::BlockResult>& blocks) {
+  py::list fields;
+  for (const char* name : {"x", "y", "disparity"}) fields.append(py::make_tuple(name, "=i4"));
+  fields.append(py::make_tuple("accepted", "?"));
+  py::array array(py::dtype::from_args(fields),
+                  std::vector<py::ssize_t>{py::ssize_t(blocks.size())});
+  char* out = static_cast<char*>(array.mutable_data());
+  for (const matching::BlockResult& b : blocks) {
+    for (const std::int32_t value : {b.x, b.y, b.disparity}) {
+      std::memcpy(out, &value, sizeof value);
+      out += sizeof value;
+    }
+    *out++ = b.accepted ? 1 : 0;
+  }
+  return array;
+}
+
+// The display factors are one setting for the whole program: one run at a time.
+std::mutex run_mutex;
+
+}  // namespace
+
+Result Compute(const py::handle& left, const py::handle& right, const PixelSettings& settings,
+               const py::handle& threads) {
+  const panels::PictureRef left_picture = PictureFromArray(left, "left");
+  const panels::PictureRef right_picture = PictureFromArray(right, "right");
+  const matching::BlockParameters parameters = ConvertPixelSettings(settings);
+  const int factor = UnitsPerPixel(settings.units_per_pixel);
+  const int thread_count = ThreadCount(threads);
+  const std::int64_t blocks =
+      cli::GridBlockCount(std::int64_t{left_picture->width} * factor,
+                          std::int64_t{left_picture->height} * factor, parameters);
+  if (blocks > cli::kMaxBlocks) {
+    throw py::value_error("these settings cut the left picture into " + std::to_string(blocks) +
+                          " blocks, more than the " + std::to_string(cli::kMaxBlocks) +
+                          " this program takes.");
+  }
+
+  cli::DisparityMap map;
+  {
+    py::gil_scoped_release unlocked;
+    const std::lock_guard<std::mutex> one_run(run_mutex);
+    panels::SetDisplayTwipsPerPixel({factor, factor});
+    map = cli::ComputeDisparityMap(left_picture, right_picture, parameters, thread_count,
+                                   cli::kBlockSearch);
+  }
+  return {ArrayFromField(map.pixels), BlockArray(map.blocks), ArrayFromPicture(map.map)};
+}
+
+}  // namespace stereo_python

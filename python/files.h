@@ -1,0 +1,31 @@
+#pragma once
+
+// Picture and PFM files, and scores against a ground truth, for numpy arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <filesystem>
+
+#include "cli/truth_score.h"
+
+namespace stereo_python {
+
+namespace py = pybind11;
+
+// Files that cannot be read or written raise OSError with the file and the reason.
+py::array_t<std::uint8_t> ReadPicture(const std::filesystem::path& path);
+void WritePicture(const std::filesystem::path& path, const py::handle& picture);
+py::array_t<float> ReadPfm(const std::filesystem::path& path);
+void WritePfm(const std::filesystem::path& path, const py::handle& disparity);
+
+// The figures disparity-map --truth prints, with the threshold they used.
+struct Score {
+  cli::TruthScore figures;
+  double threshold = 2.0;
+};
+
+// Pixels where `mask` is False are left out, as if their truth were unknown.
+Score ScoreDisparity(const py::handle& disparity, const py::handle& truth, double threshold,
+                     const py::handle& mask);
+
+}  // namespace stereo_python

@@ -1,0 +1,165 @@
+// stereo_disparity: the disparity-map engine for numpy arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <cmath>
+
+#include "python/compute.h"
+#include "python/files.h"
+#include "python/pixel_settings.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace stereo_python {
+namespace {
+
+constexpr const char* kModuleDoc =
+    R"(Block-matching disparity maps of stereo pairs held in numpy arrays.
+
+The same engine and the same numbers as the disparity-map command: compute()
+gives, for the same pixels and settings, exactly the values that
+disparity-map writes with --pfm, --blocks and -o.)";
+
+constexpr const char* kComputeDoc = R"(Computes the disparity map of a stereo pair.
+
+left, right: numpy uint8 arrays, H x W x 3 (red, green, blue) or H x W (grey,
+    read as equal red, green and blue), any strides (slices and views work as
+    they are). The right picture is matched as if it had the left one's size:
+    cropped, or padded with the panel background.
+block_width, block_height, h_deviation, v_deviation: the four settings in
+    pixels (int or float), converted to logical units exactly as the window's
+    fields and disparity-map convert them; what they refuse raises ValueError
+    with the same reason.
+units_per_pixel: logical units (1/1440 inch) per pixel, 1 to 1440.
+threads: threads sharing the blocks, 0 for every core; the result does not
+    depend on it.
+
+The computation lets other Python threads run. Raises TypeError or ValueError
+naming what is expected when an argument does not fit.)";
+
+constexpr const char* kConvertDoc = R"(The four settings in logical units, as compute() takes them.
+
+Returns a dict with block_width, block_height, h_deviation and v_deviation in
+logical units; raises for the settings what compute() raises.)";
+
+constexpr const char* kScoreDoc = R"(Scores disparities against a ground truth of the same size.
+
+Both are float32 H x W arrays in pixels. Only pixels with a finite truth (and,
+when a bool mask is given, True in it) count. A pixel without an estimate
+(inf) counts as bad whatever the threshold and stays out of the mean error.
+The figures are those disparity-map --truth prints; str() gives its lines.)";
+
+PixelSettings Settings(py::object bw, py::object bh, py::object rx, py::object ry,
+                       py::object factor) {
+  return {std::move(bw), std::move(bh), std::move(rx), std::move(ry), std::move(factor)};
+}
+
+py::object NoneUnlessFinite(double value) {
+  return std::isfinite(value) ? py::object(py::float_(value)) : py::object(py::none());
+}
+
+void DefineResult(py::module_& m) {
+  py::class_<Result>(m, "Result", "What compute() gives for one pair.")
+      .def_readonly("disparity", &Result::disparity,
+                    "float32 H x W: disparity of every pixel in pixels, positive when the match "
+                    "lies to the left, inf where no candidate was accepted.")
+      .def_readonly("blocks", &Result::blocks,
+                    "Structured array, one record per block in grid order: x, y (top-left "
+                    "corner), disparity (logical units), accepted.")
+      .def_readonly("map", &Result::map,
+                    "uint8 H x W x 3 RGB: the colour-coded map as the window paints it.")
+      .def("__repr__", [](const Result& r) {
+        return "<stereo_disparity.Result " + std::to_string(r.map.shape(1)) + " x " +
+               std::to_string(r.map.shape(0)) + " pixels, " + std::to_string(r.blocks.size()) +
+               " blocks>";
+      });
+}
+
+void DefineScore(py::module_& m) {
+  py::class_<Score>(m, "Score", "The figures disparity-map --truth prints.")
+      .def_property_readonly(
+          "threshold", [](const Score& s) { return s.threshold; },
+          "Pixels off by more than this many pixels count as bad.")
+      .def_property_readonly(
+          "pixels_scored", [](const Score& s) { return s.figures.scored; },
+          "Pixels with a finite truth (inside the mask).")
+      .def_property_readonly(
+          "bad_pixels", [](const Score& s) { return s.figures.bad; },
+          "Scored pixels off by more than the threshold or without an estimate.")
+      .def_property_readonly(
+          "no_estimate", [](const Score& s) { return s.figures.no_estimate; },
+          "Scored pixels without an estimate (inf).")
+      .def_property_readonly(
+          "bad_share",
+          [](const Score& s) {
+            return s.figures.scored > 0 ? NoneUnlessFinite(s.figures.BadShare()) : py::none();
+          },
+          "bad_pixels / pixels_scored, None when no pixel was scored.")
+      .def_property_readonly(
+          "mean_absolute_error",
+          [](const Score& s) {
+            return s.figures.scored > s.figures.no_estimate
+                       ? NoneUnlessFinite(s.figures.MeanAbsoluteError())
+                       : py::none();
+          },
+          "Mean absolute error in pixels of the pixels with an estimate, None without any.")
+      .def("__str__", [](const Score& s) { return cli::FormatTruthScore(s.figures, s.threshold); })
+      .def("__repr__", [](const Score& s) {
+        return "<stereo_disparity.Score " + std::to_string(s.figures.bad) + " bad of " +
+               std::to_string(s.figures.scored) + " pixels>";
+      });
+}
+
+}  // namespace
+}  // namespace stereo_python
+
+PYBIND11_MODULE(stereo_disparity, m) {
+  using namespace stereo_python;
+  m.doc() = kModuleDoc;
+  m.attr("__version__") = SDM_VERSION;
+  DefineResult(m);
+  DefineScore(m);
+
+  m.def(
+      "compute",
+      [](const py::object& left, const py::object& right, py::object block_width,
+         py::object block_height, py::object h_deviation, py::object v_deviation,
+         py::object units_per_pixel, const py::object& threads) {
+        return Compute(
+            left, right,
+            Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel),
+            threads);
+      },
+      kComputeDoc, "left"_a, "right"_a, py::kw_only(), "block_width"_a = 12, "block_height"_a = 12,
+      "h_deviation"_a = 18, "v_deviation"_a = 1, "units_per_pixel"_a = 15, "threads"_a = 0);
+
+  m.def(
+      "convert_settings",
+      [](py::object block_width, py::object block_height, py::object h_deviation,
+         py::object v_deviation, py::object units_per_pixel) {
+        const matching::BlockParameters p = ConvertPixelSettings(
+            Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel));
+        return py::dict("block_width"_a = p.bw, "block_height"_a = p.bh, "h_deviation"_a = p.rx,
+                        "v_deviation"_a = p.ry);
+      },
+      kConvertDoc, py::kw_only(), "block_width"_a = 12, "block_height"_a = 12, "h_deviation"_a = 18,
+      "v_deviation"_a = 1, "units_per_pixel"_a = 15);
+
+  m.def("read_picture", &ReadPicture, "path"_a,
+        "Reads a BMP, JPEG, GIF or PNG file (the content decides) as uint8 H x W x 3 RGB.\n\n"
+        "Refuses damaged, truncated and oversized files with OSError naming the file and why.");
+  m.def("write_picture", &WritePicture, "path"_a, "picture"_a,
+        "Writes uint8 H x W x 3 RGB or H x W grey as PNG when the path ends in .png, else BMP.\n\n"
+        "The file appears whole or not at all; OSError when it cannot be written.");
+  m.def("read_pfm", &ReadPfm, "path"_a,
+        "Reads a greyscale PFM of either byte order as float32 H x W, top row first.\n\n"
+        "OSError naming the file and the reason when it cannot be read.");
+  m.def("write_pfm", &WritePfm, "path"_a, "disparity"_a,
+        "Writes float32 H x W as the greyscale PFM disparity-map --pfm writes.\n\n"
+        "The file appears whole or not at all; OSError when it cannot be written.");
+  m.def("score", &ScoreDisparity, "disparity"_a, "truth"_a, "threshold"_a = 2.0,
+        "mask"_a = py::none(), kScoreDoc);
+}

@@ -1,0 +1,106 @@
+"""Block-matching disparity maps of stereo pairs held in numpy arrays.
+
+The same engine and the same numbers as the disparity-map command: compute()
+gives, for the same pixels and settings, exactly the values that
+disparity-map writes with --pfm, --blocks and -o.
+"""
+
+from os import PathLike
+from typing import TypedDict, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+Pixels = Union[int, float]
+Path = Union[str, PathLike[str]]
+
+class Result:
+    """What compute() gives for one pair."""
+
+    @property
+    def disparity(self) -> npt.NDArray[np.float32]:
+        """float32 H x W: disparity of every pixel in pixels, positive when the
+        match lies to the left, inf where no candidate was accepted."""
+    @property
+    def blocks(self) -> npt.NDArray[np.void]:
+        """Structured array, one record per block in grid order: x, y
+        (top-left corner), disparity (logical units), accepted."""
+    @property
+    def map(self) -> npt.NDArray[np.uint8]:
+        """uint8 H x W x 3 RGB: the colour-coded map as the window paints it."""
+
+class Score:
+    """The figures disparity-map --truth prints; str() gives its lines."""
+
+    @property
+    def threshold(self) -> float: ...
+    @property
+    def pixels_scored(self) -> int: ...
+    @property
+    def bad_pixels(self) -> int: ...
+    @property
+    def no_estimate(self) -> int: ...
+    @property
+    def bad_share(self) -> float | None:
+        """bad_pixels / pixels_scored, None when no pixel was scored."""
+    @property
+    def mean_absolute_error(self) -> float | None:
+        """Mean absolute error in pixels of the pixels with an estimate."""
+
+class Settings(TypedDict):
+    block_width: int
+    block_height: int
+    h_deviation: int
+    v_deviation: int
+
+def compute(
+    left: npt.NDArray[np.uint8],
+    right: npt.NDArray[np.uint8],
+    *,
+    block_width: Pixels = 12,
+    block_height: Pixels = 12,
+    h_deviation: Pixels = 18,
+    v_deviation: Pixels = 1,
+    units_per_pixel: int = 15,
+    threads: int = 0,
+) -> Result:
+    """Computes the disparity map of a stereo pair.
+
+    left, right: uint8 H x W x 3 (RGB) or H x W (grey), any strides.
+    The four settings are pixels, converted to logical units as the window's
+    fields and disparity-map convert them (ValueError with the same reason
+    for what they refuse). units_per_pixel: 1 to 1440. threads: 0 for every
+    core. Other Python threads run during the computation.
+    """
+
+def convert_settings(
+    *,
+    block_width: Pixels = 12,
+    block_height: Pixels = 12,
+    h_deviation: Pixels = 18,
+    v_deviation: Pixels = 1,
+    units_per_pixel: int = 15,
+) -> Settings:
+    """The four settings in logical units, as compute() takes them."""
+
+def read_picture(path: Path) -> npt.NDArray[np.uint8]:
+    """Reads a BMP, JPEG, GIF or PNG file as uint8 H x W x 3 RGB (OSError when it cannot)."""
+
+def write_picture(path: Path, picture: npt.NDArray[np.uint8]) -> None:
+    """Writes PNG for a .png path, else BMP; whole or not at all (OSError when it cannot)."""
+
+def read_pfm(path: Path) -> npt.NDArray[np.float32]:
+    """Reads a greyscale PFM as float32 H x W, top row first (OSError when it cannot)."""
+
+def write_pfm(path: Path, disparity: npt.NDArray[np.float32]) -> None:
+    """Writes float32 H x W as disparity-map --pfm does; whole or not at all."""
+
+def score(
+    disparity: npt.NDArray[np.float32],
+    truth: npt.NDArray[np.float32],
+    threshold: float = 2.0,
+    mask: npt.NDArray[np.bool_] | None = None,
+) -> Score:
+    """Scores disparities against a ground truth of the same size, as disparity-map --truth."""
