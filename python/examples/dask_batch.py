@@ -88,21 +88,24 @@ def process_pair(pair, out, settings, threshold):
     Runs on a worker; returns the pair's summary row.
     """
     outputs = output_paths(out, pair["name"])
+    missing = [kind for kind, path in outputs.items() if not os.path.exists(path)]
     row = {"name": pair["name"]}
     try:
-        if all(os.path.exists(path) for path in outputs.values()):
-            row["status"] = "skipped"
-            disparity = stereo_disparity.read_pfm(outputs["pfm"])
-        else:
+        if missing:
             left = stereo_disparity.read_picture(pair["left"])
             right = stereo_disparity.read_picture(pair["right"])
             result = stereo_disparity.compute(left, right, threads=1, **settings)
             # Both writers put a whole file in place by renaming a finished
             # temporary one, so an output that exists is complete.
-            stereo_disparity.write_picture(outputs["map"], result.map)
-            stereo_disparity.write_pfm(outputs["pfm"], result.disparity)
+            if "map" in missing:
+                stereo_disparity.write_picture(outputs["map"], result.map)
+            if "pfm" in missing:
+                stereo_disparity.write_pfm(outputs["pfm"], result.disparity)
             row["status"] = "computed"
             disparity = result.disparity
+        else:
+            row["status"] = "skipped"
+            disparity = stereo_disparity.read_pfm(outputs["pfm"])
         row["height"], row["width"] = disparity.shape
         row["estimated_share"] = f"{np.isfinite(disparity).mean():.6f}"
         if pair["truth"]:
