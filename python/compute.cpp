@@ -1,7 +1,6 @@
 #include "python/compute.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "cli/disparity_job.h"
 #include "cli/disparity_tool.h"
@@ -28,21 +27,17 @@ py::array BlockArray(const std::vector<matching::BlockResult>& blocks) {
   return array;
 }
 
-// The display factors are one setting for the whole program: one run at a time.
-std::mutex run_mutex;
-
 }  // namespace
 
 Result Compute(const py::handle& left, const py::handle& right, const PixelSettings& settings,
                const py::handle& threads) {
   const panels::PictureRef left_picture = PictureFromArray(left, "left");
   const panels::PictureRef right_picture = PictureFromArray(right, "right");
-  const matching::BlockParameters parameters = ConvertPixelSettings(settings);
-  const int factor = UnitsPerPixel(settings.units_per_pixel);
+  const matching::SearchSettings search = ConvertPixelSettings(settings);
   const int thread_count = ThreadCount(threads);
   const std::int64_t blocks =
-      cli::GridBlockCount(std::int64_t{left_picture->width} * factor,
-                          std::int64_t{left_picture->height} * factor, parameters);
+      matching::GridBlockCount(std::int64_t{left_picture->width} * search.factors.x,
+                               std::int64_t{left_picture->height} * search.factors.y, search.block);
   if (blocks > cli::kMaxBlocks) {
     throw py::value_error("these settings cut the left picture into " + std::to_string(blocks) +
                           " blocks, more than the " + std::to_string(cli::kMaxBlocks) +
@@ -52,10 +47,7 @@ Result Compute(const py::handle& left, const py::handle& right, const PixelSetti
   cli::DisparityMap map;
   {
     py::gil_scoped_release unlocked;
-    const std::lock_guard<std::mutex> one_run(run_mutex);
-    panels::SetDisplayTwipsPerPixel({factor, factor});
-    map = cli::ComputeDisparityMap(left_picture, right_picture, parameters, thread_count,
-                                   cli::kBlockSearch);
+    map = cli::ComputeDisparityMap(left_picture, right_picture, search, thread_count);
   }
   return {ArrayFromField(map.pixels), BlockArray(map.blocks), ArrayFromPicture(map.map)};
 }

@@ -140,8 +140,10 @@ PYBIND11_MODULE(stereo_disparity, m) {
       "convert_settings",
       [](py::object block_width, py::object block_height, py::object h_deviation,
          py::object v_deviation, py::object units_per_pixel) {
-        const matching::BlockParameters p = ConvertPixelSettings(
-            Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel));
+        const matching::BlockParameters p =
+            ConvertPixelSettings(
+                Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel))
+                .block;
         return py::dict("block_width"_a = p.bw, "block_height"_a = p.bh, "h_deviation"_a = p.rx,
                         "v_deviation"_a = p.ry);
       },

@@ -56,16 +56,16 @@ int ThreadCount(const py::handle& value) {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
 }
 
-matching::BlockParameters ConvertPixelSettings(const PixelSettings& settings) {
+matching::SearchSettings ConvertPixelSettings(const PixelSettings& settings) {
   const matching::SettingTexts texts = {SettingText(settings.block_width, "block_width"),
                                         SettingText(settings.block_height, "block_height"),
                                         SettingText(settings.h_deviation, "h_deviation"),
                                         SettingText(settings.v_deviation, "v_deviation")};
   const int factor = UnitsPerPixel(settings.units_per_pixel);
-  const matching::SettingsConversion conversion =
-      matching::ConvertSettings(texts, {factor, factor});
+  const panels::TwipsPerPixel factors{factor, factor};
+  const matching::SettingsConversion conversion = matching::ConvertSettings(texts, factors);
   if (!conversion.ok()) throw py::value_error(conversion.refusal);
-  return conversion.parameters;
+  return {conversion.parameters, factors};
 }
 
 }  // namespace stereo_python

@@ -15,11 +15,11 @@ struct PixelSettings {
   py::object units_per_pixel;                                      // int, 1 to 1440
 };
 
-// The logical units a run takes. A number becomes the text that states it
-// exactly (Python's repr), which the fields' conversion then reads: what it
-// refuses raises ValueError with its reason. TypeError for what is not an
-// int or a float (bool included).
-matching::BlockParameters ConvertPixelSettings(const PixelSettings& settings);
+// The settings a run takes: the block in logical units and the factors. A
+// number becomes the text that states it exactly (Python's repr), which the
+// fields' conversion then reads: what it refuses raises ValueError with its
+// reason. TypeError for what is not an int or a float (bool included).
+matching::SearchSettings ConvertPixelSettings(const PixelSettings& settings);
 
 // The units per pixel of both axes; TypeError unless an int, ValueError
 // outside 1 to 1440.
