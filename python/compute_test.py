@@ -1,5 +1,6 @@
 """compute(): the numbers of disparity-map, on any thread."""
 
+import pickle
 import sys
 import threading
 
@@ -132,3 +133,11 @@ def test_the_computation_lets_other_threads_run(pair):
     finally:
         sys.setswitchinterval(interval)
     assert during == [True]
+
+
+def test_results_travel_by_pickle(pair):
+    result = stereo_disparity.compute(*pair)
+    back = pickle.loads(pickle.dumps(result))
+    assert back.disparity.tobytes() == result.disparity.tobytes()
+    assert np.array_equal(back.blocks, result.blocks) and back.blocks.dtype == result.blocks.dtype
+    assert np.array_equal(back.map, result.map)

@@ -1,6 +1,7 @@
 """PFM and picture files, and scores against a ground truth."""
 
 import os
+import pickle
 import re
 
 import numpy as np
@@ -101,6 +102,7 @@ def test_score_gives_the_figures_of_the_command(tmp_path, partly_matched, truth,
     assert score.threshold == threshold
     assert 0 < score.no_estimate <= score.bad_pixels < score.pixels_scored
     assert score.bad_share == score.bad_pixels / score.pixels_scored
+    assert str(pickle.loads(pickle.dumps(score))) == command.stdout
 
 
 def test_score_without_pixels_to_count():

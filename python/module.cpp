@@ -71,11 +71,18 @@ void DefineResult(py::module_& m) {
                     "corner), disparity (logical units), accepted.")
       .def_readonly("map", &Result::map,
                     "uint8 H x W x 3 RGB: the colour-coded map as the window paints it.")
-      .def("__repr__", [](const Result& r) {
-        return "<stereo_disparity.Result " + std::to_string(r.map.shape(1)) + " x " +
-               std::to_string(r.map.shape(0)) + " pixels, " + std::to_string(r.blocks.size()) +
-               " blocks>";
-      });
+      .def("__repr__",
+           [](const Result& r) {
+             return "<stereo_disparity.Result " + std::to_string(r.map.shape(1)) + " x " +
+                    std::to_string(r.map.shape(0)) + " pixels, " + std::to_string(r.blocks.size()) +
+                    " blocks>";
+           })
+      // Results travel between processes, to and from Dask workers for one.
+      .def(py::pickle([](const Result& r) { return py::make_tuple(r.disparity, r.blocks, r.map); },
+                      [](const py::tuple& t) {
+                        return Result{t[0].cast<py::array_t<float>>(), t[1].cast<py::array>(),
+                                      t[2].cast<py::array_t<std::uint8_t>>()};
+                      }));
 }
 
 void DefineScore(py::module_& m) {
@@ -107,10 +114,21 @@ void DefineScore(py::module_& m) {
           },
           "Mean absolute error in pixels of the pixels with an estimate, None without any.")
       .def("__str__", [](const Score& s) { return cli::FormatTruthScore(s.figures, s.threshold); })
-      .def("__repr__", [](const Score& s) {
-        return "<stereo_disparity.Score " + std::to_string(s.figures.bad) + " bad of " +
-               std::to_string(s.figures.scored) + " pixels>";
-      });
+      .def("__repr__",
+           [](const Score& s) {
+             return "<stereo_disparity.Score " + std::to_string(s.figures.bad) + " bad of " +
+                    std::to_string(s.figures.scored) + " pixels>";
+           })
+      .def(py::pickle(
+          [](const Score& s) {
+            const cli::TruthScore& f = s.figures;
+            return py::make_tuple(f.scored, f.bad, f.no_estimate, f.error_sum, s.threshold);
+          },
+          [](const py::tuple& t) {
+            return Score{{t[0].cast<std::int64_t>(), t[1].cast<std::int64_t>(),
+                          t[2].cast<std::int64_t>(), t[3].cast<double>()},
+                         t[4].cast<double>()};
+          }));
 }
 
 }  // namespace
