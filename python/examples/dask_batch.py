@@ -19,6 +19,7 @@ the stereo_disparity module and the pairs' folder at the same path.
 import argparse
 import csv
 import io
+import math
 import contextlib
 import os
 import sys
@@ -165,19 +166,29 @@ def pixels(text):
         return float(text)
 
 
+def threshold(text):
+    value = float(text)
+    if not math.isfinite(value) or value < 0:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a finite number of pixels, 0 or more")
+    return value
+
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("pairs", type=Path, help="folder of pairs")
     parser.add_argument("--out", type=Path, help="output folder (default: PAIRS/disparity-maps)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a running cluster's scheduler, e.g. tcp://10.0.0.1:8786")
-    parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
+    parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, metavar="N",
                         help="worker processes of the local cluster (default: one per core)")
     for name, default in (("block-width", 12), ("block-height", 12), ("h-deviation", 18),
                           ("v-deviation", 1)):
-        parser.add_argument(f"--{name}", type=pixels, default=default, metavar="PIXELS")
-    parser.add_argument("--units-per-pixel", type=int, default=15)
-    parser.add_argument("--bad-threshold", type=float, default=2.0, metavar="PIXELS")
+        parser.add_argument(f"--{name}", type=pixels, default=default, metavar="PIXELS",
+                            help=f"as disparity-map's (default: {default})")
+    parser.add_argument("--units-per-pixel", type=int, default=15, metavar="UNITS",
+                        help="logical units per pixel, 1 to 1440 (default: 15)")
+    parser.add_argument("--bad-threshold", type=threshold, default=2.0, metavar="PIXELS",
+                        help="a pixel off by more than this counts as bad (default: 2)")
     args = parser.parse_args(argv)
     if not args.pairs.is_dir():
         parser.error(f"{args.pairs} is not a folder")
@@ -192,8 +203,6 @@ def parse_arguments(argv):
     }
     try:
         stereo_disparity.convert_settings(**args.settings)
-        stereo_disparity.score(np.zeros((1, 1), np.float32), np.zeros((1, 1), np.float32),
-                               args.bad_threshold)
     except (TypeError, ValueError) as e:
         parser.error(str(e))
     return args

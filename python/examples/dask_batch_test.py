@@ -102,3 +102,16 @@ def test_batch_gives_the_command_outputs_and_resumes(tmp_path, batch):
     assert (out / "p1-map.png").read_bytes() == (tmp_path / "p1.png").read_bytes()
     changed = {k for k, v in modified(out).items() if after.get(k) != v}
     assert changed == {"p1-map.png", "summary.csv"}
+
+
+@pytest.mark.parametrize("arguments, reason", [
+    (["--block-width", "0"], 'Block width must be at least 1/15 pixel (got "0").'),
+    (["--units-per-pixel", "0"], "units_per_pixel must be from 1 to 1440 (got 0)."),
+    (["--bad-threshold", "nan"], "'nan' is not a finite number of pixels, 0 or more"),
+])
+def test_refused_settings_start_no_cluster(tmp_path, arguments, reason):
+    process = subprocess.run([sys.executable, str(SCRIPT), *arguments, str(tmp_path)],
+                             capture_output=True, text=True, timeout=60)
+    assert process.returncode == 2
+    assert process.stderr.splitlines()[-1].endswith(reason)
+    assert list(tmp_path.iterdir()) == []
