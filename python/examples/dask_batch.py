@@ -17,10 +17,10 @@ the stereo_disparity module and the pairs' folder at the same path.
 """
 
 import argparse
+import contextlib
 import csv
 import io
 import math
-import contextlib
 import os
 import sys
 from pathlib import Path
