@@ -1,6 +1,7 @@
 #include "cli/disparity_tool.h"
 
 #include <exception>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -57,9 +58,13 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
       return fail(kFileError, problem);
     }
   }
+  // With a second thread to spare, the two pictures are decoded side by side.
+  std::future<panels::PictureLoad> right_load =
+      std::async(o.threads > 1 ? std::launch::async : std::launch::deferred,
+                 [&o] { return panels::LoadPicture(o.right); });
   const panels::PictureLoad left = panels::LoadPicture(o.left);
+  const panels::PictureLoad right = right_load.get();
   if (!left.picture) return fail(kFileError, left.error);
-  const panels::PictureLoad right = panels::LoadPicture(o.right);
   if (!right.picture) return fail(kFileError, right.error);
   std::optional<PfmRead> truth;
   if (!o.truth.empty()) {

@@ -1,5 +1,6 @@
 #include "panels/decode_watch.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace panels {
@@ -22,9 +23,13 @@ qint64 EndWatch::readData(char* data, qint64 max) {
 
 namespace {
 
-std::mutex watch_mutex;  // held for the life of a DecoderMessageWatch
-QtMessageHandler previous_handler = nullptr;
-QString damage;  // written only while watch_mutex is held
+std::mutex install_mutex;  // guards the count and the installing
+int watches = 0;           // watches alive in every thread
+// Read by the handler on any thread, so atomic.
+std::atomic<QtMessageHandler> previous_handler = nullptr;
+// Each thread's own watch: the decoders report on the thread that decodes.
+thread_local int depth = 0;
+thread_local QString damage;
 
 // libjpeg prints only the first warning of a picture, so every sign of damage
 // counts, save padding before the end marker, which many cameras write.
@@ -36,9 +41,10 @@ bool ShowsDamage(const QString& message) {
 void NoteDecoderMessages(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
   const QLatin1StringView category(context.category ? context.category : "");
-  if (!category.startsWith(QLatin1StringView("qt.gui.imageio"))) {
-    // Qt hands back its default handler when none was installed, never null.
-    previous_handler(type, context, message);
+  if (depth == 0 || !category.startsWith(QLatin1StringView("qt.gui.imageio"))) {
+    // Qt hands back its default handler when none was installed, never null;
+    // it stays set for as long as any watch lives.
+    previous_handler.load()(type, context, message);
     return;
   }
   if (category == QLatin1StringView("qt.gui.imageio.jpeg") && damage.isEmpty() &&
@@ -50,14 +56,15 @@ void NoteDecoderMessages(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 DecoderMessageWatch::DecoderMessageWatch() {
-  watch_mutex.lock();
-  damage.clear();
-  previous_handler = qInstallMessageHandler(NoteDecoderMessages);
+  if (depth++ == 0) damage.clear();
+  const std::lock_guard<std::mutex> lock(install_mutex);
+  if (watches++ == 0) previous_handler = qInstallMessageHandler(NoteDecoderMessages);
 }
 
 DecoderMessageWatch::~DecoderMessageWatch() {
-  qInstallMessageHandler(previous_handler);
-  watch_mutex.unlock();
+  --depth;
+  const std::lock_guard<std::mutex> lock(install_mutex);
+  if (--watches == 0) qInstallMessageHandler(previous_handler.load());
 }
 
 QString DecoderMessageWatch::Damage() const { return damage; }

@@ -40,8 +40,8 @@ class EndWatch : public QIODevice {
 // qt.gui.imageio and below) off the output, since the reader states its own
 // reason, and notes the first sign of damage that the JPEG decoder reports:
 // it fills what it cannot decode with grey and says so only in a warning.
-// Every other message reaches the handler that was there before. One watch at
-// a time: a second one waits for the first to end.
+// Every other message reaches the handler that was there before. Watches in
+// several threads at once each note their own thread's decoder.
 class DecoderMessageWatch {
  public:
   DecoderMessageWatch();

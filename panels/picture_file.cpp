@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <mutex>
 #include <string_view>
 
 #include "panels/decode_watch.h"
@@ -66,7 +67,9 @@ PictureLoad Read(QIODevice& source, const std::string& name) {
   EndWatch watch(source);
   QImageReader reader(&watch);
   reader.setDecideFormatFromContent(true);
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  // Qt keeps the limit in one plain global: set once, before any thread reads.
+  static std::once_flag limit_set;
+  std::call_once(limit_set, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "jpeg" && format != "gif" && format != "png") {
     return Failure(name, "not a BMP, JPEG, GIF or PNG picture.");

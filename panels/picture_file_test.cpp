@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "panels/picture_corpus.h"
 
@@ -171,6 +174,36 @@ TEST_F(PictureFileTest, RefusesEveryHostileFileOfTheCorpus) {
     EXPECT_EQ(load.error.rfind("Cannot load " + path + ": ", 0), 0u) << load.error;
     EXPECT_NE(load.error.find(f.reason), std::string::npos) << f.name << ": " << load.error;
   }
+}
+
+// Pictures read on several threads at once are each judged on their own:
+// one thread's damaged JPEG never marks another's sound one.
+TEST_F(PictureFileTest, ReadsPicturesOnSeveralThreadsAtOnce) {
+  ASSERT_EQ(WritePictureCorpus(dir.path().toStdString()), "");
+  std::vector<std::pair<std::string, std::string>> files;  // path, expected reason
+  for (const CorpusFile& f : SoundPictures())
+    files.emplace_back(Path(("sound/" + f.name).c_str()), "");
+  for (const CorpusFile& f : HostilePictures()) {
+    files.emplace_back(Path(("hostile/" + f.name).c_str()), f.reason);
+  }
+  std::vector<std::string> failures(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < failures.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < files.size(); ++k) {
+          const auto& [path, reason] = files[(k + t * 5) % files.size()];
+          const PictureLoad load = LoadPicture(path);
+          const bool right = reason.empty()
+                                 ? load.picture != nullptr
+                                 : !load.picture && load.error.find(reason) != std::string::npos;
+          if (!right) failures[t] += path + ": " + load.error + "\n";
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
 }
 
 }  // namespace
