@@ -108,7 +108,7 @@ void Line(const char* what, double seconds, std::int64_t pairs, const char* note
               note);
 }
 
-Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
+Figures Measure(const ContentKind& kind) {
   const Grid g = GridFor(kind);
   const auto& s = kind.settings;
   std::printf("\n%s, settings %s %s %s %s: %lld blocks, %.1f M sample pairs\n",
@@ -128,7 +128,9 @@ Figures Measure(const ContentKind& kind, double seconds_per_sqrt) {
 
   const double one = FastSeconds(g, 1, 7);
   const double two = FastSeconds(g, 2, 7);
-  const double bound = seconds_per_sqrt * pairs;
+  // The square roots' rate is taken again for each kind, next to its timings,
+  // so that the ratio sees the machine as loaded as the search did.
+  const double bound = SecondsPerSqrt(matching::CurrentVectorUnit()) * pairs;
   out.one = one * 1e9 / pairs;
   out.two = two * 1e9 / pairs;
   out.bound = one / bound;
@@ -230,15 +232,12 @@ int Write(const std::string& dir) {
 int All() {
   const WindowPlatform platform;
   const matching::VectorUnit unit = matching::CurrentVectorUnit();
-  const double per_sqrt = SecondsPerSqrt(unit);
-  std::printf("vector unit %s, %u hardware threads; one double square root per %.3f ns\n",
-              matching::VectorUnitName(unit), std::thread::hardware_concurrency(), per_sqrt * 1e9);
+  std::printf("vector unit %s, %u hardware threads\n", matching::VectorUnitName(unit),
+              std::thread::hardware_concurrency());
   if (!HaveOpenCv()) std::printf("OpenCV not found at build time: no peer figures\n");
   std::vector<Figures> all;
-  all.push_back(Measure({BuiltInPair(), kDefaultSettings}, per_sqrt));
-  for (const ContentKind& kind : ContentKinds(kWidth, kHeight)) {
-    all.push_back(Measure(kind, per_sqrt));
-  }
+  all.push_back(Measure({BuiltInPair(), kDefaultSettings}));
+  for (const ContentKind& kind : ContentKinds(kWidth, kHeight)) all.push_back(Measure(kind));
   Summary(all);
   return 0;
 }
