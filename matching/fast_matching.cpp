@@ -369,10 +369,16 @@ void LowerTheBound(ScoreJob& job, double sum) {
   }
 }
 
-// Tight bounds for the group from `first`, and the best score lowered by
-// them. Where the group's lower bounds rest on whole sums and one of them is
-// 0, that candidate matched exactly and sums to 0: no bounds are needed.
+// Tight bounds for the group from `first` (unless it has them), and the best
+// score lowered by them. Where the group's lower bounds rest on whole sums
+// and one of them is 0, that candidate matched exactly and sums to 0: no
+// bounds are needed.
 void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first, bool whole) {
+  // Bounded already along with the group before it.
+  if (!std::isnan(upper[first])) {
+    LowerTheBound(job, LeastInGroup(job, upper, first));
+    return;
+  }
   if (whole && LeastInGroup(job, lower, first) == 0) {
     for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
       upper[at] = lower[at] == 0 ? 0 : kUnbounded;
@@ -407,7 +413,7 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   }
   const auto candidates = static_cast<std::size_t>(job.candidate_rows * job.candidate_cols);
   lower.assign(candidates, 0.0);
-  upper.resize(candidates);
+  upper.assign(candidates, std::numeric_limits<double>::quiet_NaN());  // not bounded yet
   job.lower = lower.data();
   job.largest = LargestSumWithinOnce(job.bound, job.count);
 

@@ -81,7 +81,9 @@ constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // approximate roots: raises lower[at] to the lower bound where that is
 // higher and sets upper[at]. Both lie within a few parts in ten thousand of
 // the sum, and both are 0 where every sample pair matched exactly. Beyond
-// kMaxBoundedPairs pairs the upper bound is kUnbounded and lower stays.
+// kMaxBoundedPairs pairs the upper bound is kUnbounded and lower stays. A
+// unit with more single-precision lanes than a group has bounds the
+// candidates that follow in the same row too, as far as its lanes reach.
 void BoundCandidates(const ScoreJob& job, double* lower, double* upper);
 
 // The same, for one vector unit each; the three above use the unit in use.

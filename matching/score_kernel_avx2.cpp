@@ -1,11 +1,34 @@
 // Built with -mavx2; called only on machines that have it.
 #include <immintrin.h>
 
-#include "matching/score_kernel_avx_float.h"
 #include "matching/score_kernel_body.h"
 
 namespace matching {
 namespace {
+
+// Eight single-precision lanes for the bounds.
+struct AvxFloat {
+  using F = __m256;
+  static constexpr std::int64_t kFloatLanes = 8;
+  // The approximate reciprocal root is within 1.5 * 2^-12 of the exact one
+  // (Intel's and AMD's manuals); its product with the square adds a rounding.
+  static constexpr double kRootError = 0x1p-10;
+  static F FloatZero() { return _mm256_setzero_ps(); }
+  // left - strip[l] for each lane l, whole numbers made single precision.
+  static F FloatDifference(std::int16_t left, const std::int16_t* strip) {
+    const __m256i s =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(strip)));
+    return _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(left), s));
+  }
+  static F FloatAdd(F a, F b) { return _mm256_add_ps(a, b); }
+  static F FloatMul(F a, F b) { return _mm256_mul_ps(a, b); }
+  // a times the approximate reciprocal root of a, which is 0 for a = 0 (the
+  // reciprocal is taken of at least 1, and whole squares are 0 or at least 1).
+  static F FloatRoot(F a) {
+    return _mm256_mul_ps(a, _mm256_rsqrt_ps(_mm256_max_ps(a, _mm256_set1_ps(1.0f))));
+  }
+  static void FloatStore(float* p, F v) { _mm256_storeu_ps(p, v); }
+};
 
 struct Avx2 : AvxFloat {
   using D = __m256d;

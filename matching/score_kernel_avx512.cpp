@@ -1,13 +1,41 @@
 // Built with -mavx512f -mavx512bw; called only on machines that have both.
 #include <immintrin.h>
 
-#include "matching/score_kernel_avx_float.h"
 #include "matching/score_kernel_body.h"
 
 namespace matching {
 namespace {
 
-struct Avx512 : AvxFloat {
+// Sixteen single-precision lanes for the bounds: a group and the next.
+struct Float16Lanes {
+  using F = __m512;
+  static constexpr std::int64_t kFloatLanes = 16;
+  // The approximate reciprocal root is within 2^-14 of the exact one (Intel's
+  // manual); its product with the square adds a rounding.
+  static constexpr double kRootError = 0x1p-12;
+  static F FloatZero() { return _mm512_setzero_ps(); }
+  // left - strip[l] for each lane l, whole numbers made single precision.
+  static F FloatDifference(std::int16_t left, const std::int16_t* strip) {
+    // Masked with every lane on, as Sqrt below.
+    const __m512i s =
+        _mm512_mask_cvtepi16_epi32(_mm512_setzero_si512(), 0xFFFF,
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(strip)));
+    return _mm512_mask_cvtepi32_ps(_mm512_setzero_ps(), 0xFFFF,
+                                   _mm512_sub_epi32(_mm512_set1_epi32(left), s));
+  }
+  static F FloatAdd(F a, F b) { return _mm512_add_ps(a, b); }
+  static F FloatMul(F a, F b) { return _mm512_mul_ps(a, b); }
+  // a times the approximate reciprocal root of a, which is 0 for a = 0 (the
+  // reciprocal is taken of at least 1, and whole squares are 0 or at least 1).
+  static F FloatRoot(F a) {
+    const __m512 at_least_one =
+        _mm512_mask_max_ps(_mm512_setzero_ps(), 0xFFFF, a, _mm512_set1_ps(1.0f));
+    return _mm512_mul_ps(a, _mm512_mask_rsqrt14_ps(_mm512_setzero_ps(), 0xFFFF, at_least_one));
+  }
+  static void FloatStore(float* p, F v) { _mm512_storeu_ps(p, v); }
+};
+
+struct Avx512 : Float16Lanes {
   using D = __m512d;
   static constexpr std::int64_t kLanes = 8;
   static D Load(const double* p) { return _mm512_loadu_pd(p); }

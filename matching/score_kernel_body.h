@@ -232,8 +232,9 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
     const std::int64_t a = first / job.candidate_cols;
     const std::int64_t k = first % job.candidate_cols;
     for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
-      const std::int64_t used =
-          std::min<std::int64_t>(kLanes, std::min(k + kGroup, job.candidate_cols) - k0);
+      // A unit wider than a group bounds the candidates that follow in the
+      // row as well.
+      const std::int64_t used = std::min(kLanes, job.candidate_cols - k0);
       const std::int64_t at = first + (k0 - k);
       if (!tight) {
         for (std::int64_t l = 0; l < used; ++l) upper[at + l] = kUnbounded;
