@@ -1,8 +1,8 @@
 // Times the fast block search over kinds of picture content against the
 // square-root bound, one against two threads, OpenCV's block matcher and the
 // window's run, checks its map against the plain search, and prints the
-// ratios. Every time is the fastest of several runs. Not a test: run it by
-// hand from a release build.
+// ratios, each by the wall clock and by processor time. Every time is the
+// fastest of several runs. Not a test: run it by hand from a release build.
 //   disparity_bench                      every kind, 2000 x 1500, and the built-in pair
 //   disparity_bench --profile KIND [THREADS|window|window-map [SECONDS]]
 //                                        the fast search (or the window's run) over
@@ -85,27 +85,32 @@ bool Same(const std::vector<BlockResult>& a, const std::vector<BlockResult>& b) 
   return true;
 }
 
-double FastSeconds(const Grid& g, int threads, int runs) {
-  return FastestSeconds(runs, [&] {
+Times FastTimes(const Grid& g, int threads, int runs) {
+  return FastestTimes(runs, [&] {
     matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
                                    matching::FindDisparityFast);
   });
 }
 
-// The figures of one kind, each per sample pair or as a ratio.
-struct Figures {
-  std::string name;
-  double plain = 0, one = 0, two = 0;  // ns per sample pair
-  double bound = 0;                    // one over the square-root bound
-  double opencv = 0;                   // two threads over OpenCV's block matcher, 0 without it
-  double window = 0;         // the window's run (Options in view) over one thread, 0 without it
-  double window_output = 0;  // the same with the map in view
-  bool same = false;
+// The figures of one kind by one clock: per sample pair, or as ratios.
+struct Ratios {
+  double one = 0, two = 0;  // ns per sample pair, 1 and 2 threads
+  double bound = 0;         // one thread over the square-root bound
+  double opencv = 0;        // two threads over OpenCV's block matcher, 0 without it
+  double window = 0;        // the window's run (Options in view) over one thread, 0 without it
+  double window_map = 0;    // the same with the map in view
 };
 
-void Line(const char* what, double seconds, std::int64_t pairs, const char* note = "") {
-  std::printf("  %-34s %10.2f ms  %7.3f ns/pair  %s\n", what, seconds * 1e3, seconds * 1e9 / pairs,
-              note);
+struct Figures {
+  std::string name;
+  double plain = 0;  // ns per sample pair, wall clock
+  bool same = false;
+  Ratios wall, cpu;
+};
+
+void Line(const char* what, Times t, std::int64_t pairs) {
+  std::printf("  %-34s %9.2f ms %7.3f ns/pair   processor %9.2f ms %7.3f ns/pair\n", what,
+              t.wall * 1e3, t.wall * 1e9 / pairs, t.cpu * 1e3, t.cpu * 1e9 / pairs);
 }
 
 Figures Measure(const ContentKind& kind) {
@@ -120,64 +125,83 @@ Figures Measure(const ContentKind& kind) {
   const std::int64_t grid_rows = matching::GridAxis{g.left.ScaleHeight(), g.p.bh}.Count();
   const std::int64_t first = std::max<std::int64_t>(0, grid_rows / 2 - kBandRows / 2);
   std::vector<BlockResult> plain_rows;
-  const double band =
-      FastestSeconds(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
+  const Times band =
+      FastestTimes(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
   out.same = Same(plain_rows, Rows(g, first, kBandRows, matching::FindDisparityFast));
   const double pairs = static_cast<double>(g.pairs());
-  out.plain = band * 1e9 / (static_cast<double>(plain_rows.size()) * g.pairs_per_block);
+  out.plain = band.wall * 1e9 / (static_cast<double>(plain_rows.size()) * g.pairs_per_block);
+  std::printf("  plain search, 1 thread (band) %10.3f ns/pair %s\n", out.plain,
+              out.same ? "(same map as the fast search on the band)" : "(MAPS DIFFER)");
 
-  const double one = FastSeconds(g, 1, 7);
-  const double two = FastSeconds(g, 2, 7);
+  const Times one = FastTimes(g, 1, 7);
+  const Times two = FastTimes(g, 2, 7);
   // The square roots' rate is taken again for each kind, next to its timings,
   // so that the ratio sees the machine as loaded as the search did.
-  const double bound = SecondsPerSqrt(matching::CurrentVectorUnit()) * pairs;
-  out.one = one * 1e9 / pairs;
-  out.two = two * 1e9 / pairs;
-  out.bound = one / bound;
-  std::printf("  plain search, 1 thread (band)      %26.3f ns/pair  %s\n", out.plain,
-              out.same ? "(same map as the fast search on the band)" : "(MAPS DIFFER)");
+  const Times per_root = SecondsPerSqrt(matching::CurrentVectorUnit());
+  const Times bound{per_root.wall * pairs, per_root.cpu * pairs};
   Line("fast search, 1 thread", one, g.pairs());
   Line("fast search, 2 threads", two, g.pairs());
   Line("square-root bound, 1 thread", bound, g.pairs());
-  std::printf("  1 thread at %.2fx the square-root bound; 2 threads %.2fx faster than 1\n",
-              out.bound, one / two);
+  Times cv, window[2];
   if (HaveOpenCv()) {
-    const double cv = OpenCvBlockMatcherSeconds(kind.pair, 7);
+    cv = OpenCvBlockMatcherSeconds(kind.pair, 7);
     Line("OpenCV StereoBM (48, 13, grey)", cv, g.pairs());
-    out.opencv = two / cv;
-    std::printf("  2 threads at %.2fx OpenCV's time (OpenCV with %d threads)\n", out.opencv,
-                OpenCvThreads());
   }
   if (HaveWindow()) {
     for (const Watching watching : {Watching::kOptions, Watching::kOutput}) {
-      const double window =
-          FastestSeconds(3, [&] { WindowRunSeconds(kind.pair, kind.settings, watching); });
-      const bool options = watching == Watching::kOptions;
-      Line(options ? "window's run, Options in view" : "window's run, the map in view", window,
-           g.pairs());
-      (options ? out.window : out.window_output) = window / one;
-      std::printf("  window's run at %.2fx the headless 1-thread time\n", window / one);
+      Times& t = window[watching == Watching::kOutput];
+      for (int run = 0; run < 3; ++run) {
+        const Times r = WindowRunSeconds(kind.pair, kind.settings, watching);
+        t = run == 0 ? r : Times{std::min(t.wall, r.wall), std::min(t.cpu, r.cpu)};
+      }
+      Line(watching == Watching::kOptions ? "window's run, Options in view"
+                                          : "window's run, the map in view",
+           t, g.pairs());
     }
   }
+  const auto ratios = [&](double Times::*clock) {
+    Ratios r;
+    r.one = one.*clock * 1e9 / pairs;
+    r.two = two.*clock * 1e9 / pairs;
+    r.bound = one.*clock / (bound.*clock);
+    if (cv.*clock > 0) r.opencv = two.*clock / (cv.*clock);
+    if (window[0].*clock > 0) r.window = window[0].*clock / (one.*clock);
+    if (window[1].*clock > 0) r.window_map = window[1].*clock / (one.*clock);
+    return r;
+  };
+  out.wall = ratios(&Times::wall);
+  out.cpu = ratios(&Times::cpu);
+  std::printf(
+      "  wall: 1 thread at %.2fx the bound, 2 threads %.2fx faster than 1 and at %.2fx OpenCV's "
+      "time (OpenCV with %d threads), the window's run at %.2fx / %.2fx the 1-thread time\n",
+      out.wall.bound, one.wall / two.wall, out.wall.opencv, OpenCvThreads(), out.wall.window,
+      out.wall.window_map);
+  std::printf(
+      "  processor: 1 thread at %.2fx the bound, 2 threads at %.2fx OpenCV's, the window's run "
+      "at %.2fx / %.2fx the 1-thread time\n",
+      out.cpu.bound, out.cpu.opencv, out.cpu.window, out.cpu.window_map);
   return out;
 }
 
-void Summary(std::vector<Figures> all) {
-  std::printf("\n%-56s %7s %7s %7s %7s %7s %7s %7s\n", "kind", "1 thr", "2 thr", "1 thr", "2 thr",
-              "window", "window", "plain");
-  std::printf("%-56s %7s %7s %7s %7s %7s %7s %7s\n", "", "ns/pair", "ns/pair", "/bound", "/OpenCV",
-              "Options", "map", "ns/pair");
+void Summary(const std::vector<Figures>& all, Ratios Figures::*clock, const char* title) {
+  std::printf("\n%s\n%-56s %7s %7s %7s %7s %7s %7s\n", title, "kind", "1 thr", "2 thr", "1 thr",
+              "2 thr", "window", "window");
+  std::printf("%-56s %7s %7s %7s %7s %7s %7s\n", "", "ns/pair", "ns/pair", "/bound", "/OpenCV",
+              "Options", "map");
+  std::vector<double> costs;
   for (const Figures& f : all) {
-    std::printf("%-56s %7.3f %7.3f %6.2fx %6.2fx %6.2fx %6.2fx %7.2f%s\n", f.name.c_str(), f.one,
-                f.two, f.bound, f.opencv, f.window, f.window_output, f.plain,
-                f.same ? "" : "  MAPS DIFFER");
+    const Ratios& r = f.*clock;
+    std::printf("%-56s %7.3f %7.3f %6.2fx %6.2fx %6.2fx %6.2fx%s\n", f.name.c_str(), r.one, r.two,
+                r.bound, r.opencv, r.window, r.window_map, f.same ? "" : "  MAPS DIFFER");
+    costs.push_back(r.one);
   }
-  std::sort(all.begin(), all.end(),
-            [](const Figures& a, const Figures& b) { return a.one < b.one; });
-  const std::size_t n = all.size();
-  const double median = n % 2 ? all[n / 2].one : (all[n / 2 - 1].one + all[n / 2].one) / 2;
+  std::vector<double> sorted = costs;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  const std::size_t costliest = std::max_element(costs.begin(), costs.end()) - costs.begin();
   std::printf("median kind %.3f ns/pair (1 thread); costliest: %s at %.2fx the median\n", median,
-              all.back().name.c_str(), all.back().one / median);
+              all[costliest].name.c_str(), costs[costliest] / median);
 }
 
 // Runs the fast search with `threads` threads (or the window's run, when
@@ -195,15 +219,16 @@ int Profile(const std::string& name, const std::string& threads, double seconds)
   int runs = 0;
   double fastest = 0;
   do {
-    const double seconds = FastestSeconds(1, [&] {
-      if (window) {
-        WindowRunSeconds(kind.pair, kind.settings,
-                         threads == "window-map" ? Watching::kOutput : Watching::kOptions);
-      } else {
-        matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
-                                       matching::FindDisparityFast);
-      }
-    });
+    const double seconds =
+        FastestTimes(1, [&] {
+          if (window) {
+            WindowRunSeconds(kind.pair, kind.settings,
+                             threads == "window-map" ? Watching::kOutput : Watching::kOptions);
+          } else {
+            matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
+                                           matching::FindDisparityFast);
+          }
+        }).wall;
     if (runs++ == 0 || seconds < fastest) fastest = seconds;
   } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
            seconds);
@@ -238,7 +263,8 @@ int All() {
   std::vector<Figures> all;
   all.push_back(Measure({BuiltInPair(), kDefaultSettings}));
   for (const ContentKind& kind : ContentKinds(kWidth, kHeight)) all.push_back(Measure(kind));
-  Summary(all);
+  Summary(all, &Figures::wall, "By the wall clock:");
+  Summary(all, &Figures::cpu, "By processor time (all threads of the process):");
   return 0;
 }
 

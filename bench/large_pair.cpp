@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       const bench::WindowPlatform platform;
       const long long base = bench::StatusBytes("VmRSS");
       bench::ResetPeak();
-      const double seconds = bench::WindowRunSeconds(pair, settings);
+      const double seconds = bench::WindowRunSeconds(pair, settings).wall;
       bench::Report("window's run, offscreen", seconds, base, pictures);
     }
   } catch (const std::exception& e) {

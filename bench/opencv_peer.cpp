@@ -33,17 +33,17 @@ cv::Mat Grey(const panels::Picture& picture) {
 bool HaveOpenCv() { return true; }
 int OpenCvThreads() { return cv::getNumThreads(); }
 
-double OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs) {
+Times OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs) {
   const cv::Mat left = Grey(*pair.left);
   const cv::Mat right = Grey(*pair.right);
   const cv::Ptr<cv::StereoBM> matcher = cv::StereoBM::create(48, 13);
   cv::Mat disparity;
-  return FastestSeconds(runs, [&] { matcher->compute(left, right, disparity); });
+  return FastestTimes(runs, [&] { matcher->compute(left, right, disparity); });
 }
 #else
 bool HaveOpenCv() { return false; }
 int OpenCvThreads() { return 0; }
-double OpenCvBlockMatcherSeconds(const StereoPair&, int) { return 0; }
+Times OpenCvBlockMatcherSeconds(const StereoPair&, int) { return {}; }
 #endif
 
 }  // namespace bench

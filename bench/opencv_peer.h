@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/stereo_pairs.h"
+#include "bench/stopwatch.h"
 
 namespace bench {
 
@@ -10,6 +11,6 @@ bool HaveOpenCv();
 int OpenCvThreads();
 // Seconds (the fastest of `runs`) of OpenCV's block matcher (48 disparities, 13 x 13 blocks)
 // on the grey pair; the conversion to grey is not timed.
-double OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs);
+Times OpenCvBlockMatcherSeconds(const StereoPair& pair, int runs);
 
 }  // namespace bench

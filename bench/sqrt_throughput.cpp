@@ -74,15 +74,15 @@ __attribute__((target("avx512f"))) double Avx512() {
 
 }  // namespace
 
-double SecondsPerSqrt(matching::VectorUnit unit) {
+Times SecondsPerSqrt(matching::VectorUnit unit) {
   double (*run)() = Scalar;
 #if defined(__x86_64__)
   if (unit == matching::VectorUnit::kAvx2) run = Avx2;
   if (unit == matching::VectorUnit::kAvx512) run = Avx512;
 #endif
   double roots = 0;
-  const double seconds = FastestSeconds(7, [&] { roots = run(); });
-  return seconds / roots;
+  const Times t = FastestTimes(7, [&] { roots = run(); });
+  return {t.wall / roots, t.cpu / roots};
 }
 
 }  // namespace bench

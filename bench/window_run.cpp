@@ -30,8 +30,8 @@ WindowPlatform::WindowPlatform() {
 
 bool HaveWindow() { return true; }
 
-double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings,
-                        Watching watching) {
+Times WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& settings,
+                       Watching watching) {
   app::QtDesktop desktop;
   app::Form1 form(desktop, panels::TwipsPerPixel{15, 15});
   form.show();
@@ -47,14 +47,14 @@ double WindowRunSeconds(const StereoPair& pair, const matching::SettingTexts& se
   tabs->setCurrentIndex(3);
   if (watching == Watching::kOutput) tabs->setCurrentIndex(0);
   QApplication::processEvents();
-  return FastestSeconds(1, [&] { form.Find<QPushButton>("Command2")->click(); });
+  return FastestTimes(1, [&] { form.Find<QPushButton>("Command2")->click(); });
 }
 #else
 struct WindowPlatform::Application {};
 WindowPlatform::WindowPlatform() = default;
 
 bool HaveWindow() { return false; }
-double WindowRunSeconds(const StereoPair&, const matching::SettingTexts&, Watching) { return 0; }
+Times WindowRunSeconds(const StereoPair&, const matching::SettingTexts&, Watching) { return {}; }
 #endif
 
 WindowPlatform::~WindowPlatform() = default;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bench/stereo_pairs.h"
+#include "bench/stopwatch.h"
 #include "matching/matching.h"
 
 namespace bench {
@@ -27,8 +28,8 @@ enum class Watching { kOptions, kOutput };
 
 // Seconds of one whole run of the window's Start button on the pair, the
 // window shown on Qt's offscreen platform, with the given settings texts.
-double WindowRunSeconds(const StereoPair& pair,
-                        const matching::SettingTexts& settings = {"12", "12", "18", "1"},
-                        Watching watching = Watching::kOptions);
+Times WindowRunSeconds(const StereoPair& pair,
+                       const matching::SettingTexts& settings = {"12", "12", "18", "1"},
+                       Watching watching = Watching::kOptions);
 
 }  // namespace bench
