@@ -2,7 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <thread>
+
+#include "cli/middlebury.h"
 
 namespace cli {
 namespace {
@@ -10,7 +14,29 @@ namespace {
 const char* const kDescription =
     "Compares the LEFT and RIGHT pictures of a stereo pair block by block and writes the\n"
     "colour-coded disparity map exactly as the window paints it, and on request the disparities\n"
-    "as numbers. Exit status: 0 done, 1 a file could not be read or written, 2 usage error.";
+    "as numbers, in Middlebury's and KITTI's forms, as depth and as a point cloud. With\n"
+    "--middlebury it runs over scene folders instead. Exit status: 0 done, 1 a file could not\n"
+    "be read or written (or a scene failed), 2 usage error.";
+
+// Usage for both ways of naming the pictures.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: disparity-map [OPTIONS] LEFT RIGHT\n"
+           "       disparity-map [OPTIONS] --middlebury DIR...\n";
+  }
+};
+
+CLI::Validator NumberCheck(const char* what, bool (*fits)(double)) {
+  return CLI::Validator(
+      [what, fits](std::string& value) -> std::string {
+        double v = 0;
+        return CLI::detail::lexical_cast(value, v) && std::isfinite(v) && fits(v)
+                   ? ""
+                   : "\"" + value + "\" is not " + what;
+      },
+      "NUMBER");
+}
 
 void AddSetting(CLI::App& app, const char* name, std::string& text, const char* what) {
   static const CLI::Validator kNumber(
@@ -21,57 +47,209 @@ void AddSetting(CLI::App& app, const char* name, std::string& text, const char* 
   app.add_option(name, text, what)->type_name("PIXELS")->check(kNumber)->capture_default_str();
 }
 
-void AddOptions(CLI::App& app, Options& o) {
-  app.add_option("LEFT", o.left, "Left picture (BMP, JPEG, GIF or PNG)")->required();
-  app.add_option("RIGHT", o.right, "Right picture, matched as if it had the left one's size")
-      ->required();
+void AddSearchOptions(CLI::App& app, Options& o) {
   AddSetting(app, "--block-width", o.settings[0], "Block width in pixels");
   AddSetting(app, "--block-height", o.settings[1], "Block height in pixels");
-  AddSetting(app, "--h-deviation", o.settings[2], "Horizontal search deviation in pixels");
+  AddSetting(app, "--h-deviation", o.settings[2],
+             "Horizontal search deviation in pixels (with --middlebury: ndisp\n"
+             "of the scene's calib.txt unless given)");
   AddSetting(app, "--v-deviation", o.settings[3], "Vertical search deviation in pixels");
   app.add_option("--units-per-pixel", o.units_per_pixel,
                  "Display factor: logical units (1/1440 inch) per pixel")
       ->check(CLI::Range(1, 1440))
       ->capture_default_str();
+  app.add_option("--threads", o.threads, "Threads sharing the blocks (default: all cores)")
+      ->check(CLI::Range(1, 256));
+}
+
+void AddOutputOptions(CLI::App& app, Options& o) {
   app.add_option("-o,--output", o.output, "Colour map; PNG when FILE ends in .png, else BMP")
       ->type_name("FILE");
   app.add_option("--pfm", o.pfm,
                  "Disparity of every pixel in pixels as a PFM: positive for a match to the\n"
                  "left, inf where no candidate was accepted")
       ->type_name("FILE");
+  app.add_option("--disp-png", o.disp_png,
+                 "Disparities as KITTI's 16-bit PNG, d x 256 rounded. 0 means no estimate,\n"
+                 "so a zero disparity, a match to the right, one below 1/512 pixel and\n"
+                 "one above 255.99 pixels are written as 0 too; the run says how many")
+      ->type_name("FILE.png");
   app.add_option("--blocks", o.blocks,
                  "CSV x,y,disparity of every block in grid order, in logical units")
       ->type_name("FILE");
+  app.add_option("--report", o.report,
+                 "Settings, threads, times, block count and every score as JSON")
+      ->type_name("FILE.json");
+  app.add_flag("-q,--quiet", o.quiet, "No progress bar and no notes on stderr");
+}
+
+void AddTruthOptions(CLI::App& app, Options& o) {
   CLI::Option* truth =
       app.add_option("--truth", o.truth,
-                     "Ground truth in pixels (PFM as --pfm writes, inf where unknown): prints\n"
-                     "the share of bad pixels and the mean absolute error")
-          ->type_name("GT.pfm");
+                     "Ground truth in pixels, a PFM as --pfm writes (inf where unknown) or\n"
+                     "KITTI's 16-bit PNG (0 where unknown): prints the share of bad pixels,\n"
+                     "the mean absolute error and the table of scores")
+          ->type_name("GT");
+  app.add_option("--truth-mask", o.truth_mask,
+                 "Middlebury mask of the truth (8-bit PNG: 255 non-occluded, 128\n"
+                 "occluded, 0 invalid): adds the scores over non-occluded pixels")
+      ->type_name("MASK.png")
+      ->needs(truth);
   app.add_option("--bad-threshold", o.bad_threshold, "A pixel off by more than this counts as bad")
-      ->check(CLI::Validator(
-          [](std::string& value) -> std::string {
-            double v = 0;
-            return CLI::detail::lexical_cast(value, v) && std::isfinite(v) && v >= 0
-                       ? ""
-                       : "\"" + value + "\" is not a finite number of pixels, 0 or more";
-          },
-          "PIXELS"))
+      ->check(NumberCheck("a finite number of pixels, 0 or more", [](double v) { return v >= 0; }))
+      ->type_name("PIXELS")
       ->needs(truth)
       ->capture_default_str();
-  app.add_option("--threads", o.threads, "Threads sharing the blocks (default: all cores)")
-      ->check(CLI::Range(1, 256));
-  app.add_flag("-q,--quiet", o.quiet, "No progress bar and no notes on stderr");
+}
+
+void AddMiddleburyOptions(CLI::App& app, Options& o) {
+  CLI::Option* scenes =
+      app.add_option("--middlebury", o.middlebury,
+                     "Scene folders holding im0.png, im1.png and calib.txt, and for scores\n"
+                     "disp0GT.pfm and mask0nocc.png: writes disp0NAME.pfm and timeNAME.txt\n"
+                     "(search seconds) there and prints a table with a row per scene")
+          ->type_name("DIR")
+          ->group("Middlebury scenes");
+  app.add_option("--name", o.name, "NAME of the result files (letters, digits, _ and -)")
+      ->needs(scenes)
+      ->group("Middlebury scenes")
+      ->capture_default_str();
+  app.add_option("--output-dir", o.output_dir,
+                 "Write the result files to DIR/<scene folder's name>/ instead")
+      ->type_name("DIR")
+      ->needs(scenes)
+      ->group("Middlebury scenes");
+}
+
+void AddViewOptions(CLI::App& app, Options& o) {
+  const char* group = "Views, depth and point clouds";
+  CLI::Option* color = app.add_option("--color", o.color,
+                                      "Disparities through the viridis colour map, black where "
+                                      "no estimate,\nwith a scale bar labelled in pixels")
+                           ->type_name("FILE.png")
+                           ->group(group);
+  app.add_option_function<std::string>(
+         "--color-range",
+         [&o](const std::string& text) {
+           const std::size_t colon = text.find(':');
+           double low = 0, high = 0;
+           if (colon == std::string::npos ||
+               !CLI::detail::lexical_cast(text.substr(0, colon), low) ||
+               !CLI::detail::lexical_cast(text.substr(colon + 1), high) || !std::isfinite(low) ||
+               !std::isfinite(high) || !(low < high)) {
+             throw CLI::ValidationError("--color-range",
+                                        "\"" + text + "\" is not MIN:MAX with MIN below MAX");
+           }
+           o.color_range = ColorRange{low, high};
+         },
+         "Disparities the colours span (default: the data's range); write it\n"
+         "as --color-range=MIN:MAX when MIN is negative")
+      ->type_name("MIN:MAX")
+      ->needs(color)
+      ->group(group);
+  app.add_flag("--color-truth", o.color_truth,
+               "Add the truth and the error (0 to 4 px and more) beside the view")
+      ->needs(color)
+      ->group(group);
+  CLI::Option* focal =
+      app.add_option("--focal", o.focal, "Focal length in pixels, for --depth and --ply")
+          ->check(NumberCheck("a positive number of pixels", [](double v) { return v > 0; }))
+          ->type_name("PX")
+          ->group(group);
+  CLI::Option* baseline =
+      app.add_option("--baseline", o.baseline, "Distance between the cameras in millimetres")
+          ->check(NumberCheck("a positive number of millimetres", [](double v) { return v > 0; }))
+          ->type_name("MM")
+          ->needs(focal)
+          ->group(group);
+  focal->needs(baseline);
+  app.add_option("--doffs", o.doffs, "x offset of the principal points in pixels (default 0)")
+      ->check(NumberCheck("a finite number of pixels", [](double) { return true; }))
+      ->type_name("PX")
+      ->needs(focal)
+      ->group(group);
+  app.add_option("--depth", o.depth,
+                 "Depth in millimetres as a PFM: baseline x focal / (d + doffs), inf where\n"
+                 "no estimate or the denominator is not positive")
+      ->type_name("FILE.pfm")
+      ->group(group);
+  app.add_option("--ply", o.ply,
+                 "Coloured point cloud, binary PLY: x, y, z in millimetres (x right, y down,\n"
+                 "z forward from the left camera), red, green, blue; the principal point\n"
+                 "from cam0, or the picture's centre")
+      ->type_name("FILE.ply")
+      ->group(group);
+}
+
+void AddOptions(CLI::App& app, Options& o) {
+  app.add_option("LEFT", o.left, "Left picture (BMP, JPEG, GIF or PNG)");
+  app.add_option("RIGHT", o.right, "Right picture, matched as if it had the left one's size");
+  AddSearchOptions(app, o);
+  AddOutputOptions(app, o);
+  AddTruthOptions(app, o);
+  AddMiddleburyOptions(app, o);
+  AddViewOptions(app, o);
   app.set_version_flag("--version", "disparity-map " SDM_VERSION);
+}
+
+std::string MiddleburyRefusal(const Options& o) {
+  if (!o.left.empty()) return "LEFT and RIGHT come from the --middlebury folders";
+  if (!o.truth.empty()) return "--truth comes from the --middlebury folders";
+  if (!o.pfm.empty()) return "the disparities go to disp0NAME.pfm in each --middlebury folder";
+  if (o.name.empty() || o.name.size() > 64 ||
+      o.name.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+          std::string::npos) {
+    return "--name \"" + o.name + "\" must be 1 to 64 letters, digits, _ or -";
+  }
+  if (o.middlebury.size() > 1) {
+    const std::pair<const char*, const std::string*> one_file[] = {
+        {"-o", &o.output},       {"--pfm", &o.pfm},
+        {"--blocks", &o.blocks}, {"--disp-png", &o.disp_png},
+        {"--color", &o.color},   {"--depth", &o.depth},
+        {"--ply", &o.ply}};
+    for (const auto& [option, path] : one_file) {
+      if (!path->empty()) {
+        return std::string(option) + " names one file: give it with one --middlebury folder only";
+      }
+    }
+  }
+  if (!o.output_dir.empty()) {
+    std::set<std::string> names;
+    for (const std::string& dir : o.middlebury) {
+      if (!names.insert(SceneName(dir)).second) {
+        return "two --middlebury folders are both named " + SceneName(dir) +
+               ", so their results would meet in --output-dir";
+      }
+    }
+  }
+  return {};
 }
 
 // Checks that need more than one option, and the window's own conversion.
 std::string Refusal(Options& o) {
-  const std::string outputs[] = {o.output, o.pfm, o.blocks};
-  if (o.output.empty() && o.pfm.empty() && o.blocks.empty() && o.truth.empty()) {
-    return "nothing to do: give -o, --pfm, --blocks or --truth";
+  if (!o.middlebury.empty()) {
+    if (std::string problem = MiddleburyRefusal(o); !problem.empty()) return problem;
+  } else {
+    if (o.left.empty()) return "LEFT is required";
+    if (o.right.empty()) return "RIGHT is required";
+    if (o.output.empty() && o.pfm.empty() && o.blocks.empty() && o.disp_png.empty() &&
+        o.color.empty() && o.depth.empty() && o.ply.empty() && o.report.empty() &&
+        o.truth.empty()) {
+      return "nothing to do: give -o, --pfm, --blocks, --disp-png, --color, --depth, --ply, "
+             "--report or --truth";
+    }
+    if ((!o.depth.empty() || !o.ply.empty()) && !o.focal) {
+      return "--depth and --ply need --focal and --baseline (or a --middlebury calib.txt)";
+    }
   }
-  for (int a = 0; a < 3; ++a) {
-    for (int b = a + 1; b < 3; ++b) {
+  if (o.color_truth && o.truth.empty() && o.middlebury.empty()) {
+    return "--color-truth needs a truth: --truth or --middlebury";
+  }
+  const std::string outputs[] = {o.output, o.pfm,   o.blocks, o.disp_png,
+                                 o.report, o.color, o.depth,  o.ply};
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
       if (!outputs[a].empty() && outputs[a] == outputs[b]) {
         return "two outputs are both written to " + outputs[a];
       }
@@ -96,12 +274,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   Options& o = result.options;
   o.threads = static_cast<int>(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
   CLI::App app(kDescription, "disparity-map");
+  app.formatter(std::make_shared<Formatter>());
   app.get_formatter()->column_width(30);
   AddOptions(app, o);
 
   std::string problem;
   try {
     app.parse(argc, argv);
+    o.h_deviation_given = app.count("--h-deviation") > 0;
     problem = Refusal(o);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {

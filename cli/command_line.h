@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "cli/scale_bar.h"
 #include "matching/matching.h"
 
 namespace cli {
@@ -12,12 +15,29 @@ struct Options {
   std::string right;
   // Block width, block height, H deviation, V deviation, as typed.
   matching::SettingTexts settings{"12", "12", "18", "1"};
+  bool h_deviation_given = false;
   int units_per_pixel = 15;
   std::string output;
   std::string pfm;
   std::string blocks;
+  std::string disp_png;  // KITTI's 16-bit form
   std::string truth;
+  std::string truth_mask;
   double bad_threshold = 2.0;
+  // Middlebury scene folders, instead of LEFT and RIGHT.
+  std::vector<std::string> middlebury;
+  std::string name = "SDM";  // of the results: disp0NAME.pfm, timeNAME.txt
+  std::string output_dir;
+  std::string report;  // JSON
+  std::string color;
+  std::optional<ColorRange> color_range;
+  bool color_truth = false;
+  // The depth calibration given on the command line.
+  std::optional<double> focal;
+  std::optional<double> baseline;
+  double doffs = 0;
+  std::string depth;
+  std::string ply;
   int threads = 1;
   bool quiet = false;
   // The settings converted at units_per_pixel, as the window converts them.

@@ -70,7 +70,9 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
   };
   const Case cases[] = {
       {{"l.png", "-o", "m.bmp"}, "RIGHT is required"},
-      {{"l.png", "r.png"}, "nothing to do: give -o, --pfm, --blocks or --truth"},
+      {{"l.png", "r.png"},
+       "nothing to do: give -o, --pfm, --blocks, --disp-png, --color, --depth, --ply, --report "
+       "or --truth"},
       {{"l.png", "r.png", "x.png", "-o", "m.bmp"}, "not expected: x.png"},
       {{"--colour", "l.png", "r.png", "-o", "m.bmp"}, "not expected: --colour"},
       {{"--block-width=12px", "l.png", "r.png", "-o", "m.bmp"}, "\"12px\" is not a number"},

@@ -1,116 +1,75 @@
 #include "cli/disparity_tool.h"
 
-#include <exception>
-#include <future>
-#include <optional>
+#include <filesystem>
 #include <string>
 
-#include "cli/block_table.h"
-#include "cli/disparity_job.h"
 #include "cli/file_io.h"
-#include "cli/pfm.h"
-#include "cli/progress_bar.h"
+#include "cli/middlebury_run.h"
+#include "cli/pair_run.h"
+#include "cli/report_json.h"
+#include "cli/score_table.h"
 #include "cli/truth_score.h"
-#include "panels/picture_file.h"
 
 namespace cli {
 namespace {
 
-std::string Size(int width, int height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
-}
-
-// Every file the options name, or the first failure.
-std::string WriteOutputs(const Options& o, const DisparityMap& result, std::ostream& notes) {
-  struct Output {
-    const std::string& path;
-    std::string (*write)(const DisparityMap&, const std::string&);
-  };
-  const Output outputs[] = {
-      {o.output,
-       [](const DisparityMap& r, const std::string& p) { return panels::SavePictureAs(r.map, p); }},
-      {o.pfm, [](const DisparityMap& r,
-                 const std::string& p) { return WriteFileWhole(p, EncodePfm(r.pixels)); }},
-      {o.blocks, [](const DisparityMap& r,
-                    const std::string& p) { return WriteFileWhole(p, BlockTable(r.blocks)); }},
-  };
-  for (const Output& output : outputs) {
-    if (output.path.empty()) continue;
-    const std::string error = output.write(result, output.path);
-    if (!error.empty()) return error;
-    if (!o.quiet) notes << "Wrote " << output.path << '\n';
+// The pair given as LEFT and RIGHT.
+int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool err_is_terminal,
+                 RunReport& report) {
+  const PairInputs in{o.left,
+                      o.right,
+                      o.truth,
+                      o.truth_mask,
+                      {o.parameters, {o.units_per_pixel, o.units_per_pixel}},
+                      o.bad_threshold,
+                      {},
+                      {},
+                      {}};
+  PairOutputs outputs;
+  outputs.map = o.output;
+  outputs.pfm = o.pfm;
+  outputs.blocks = o.blocks;
+  outputs.disp_png = o.disp_png;
+  outputs.color = o.color;
+  outputs.color_range = o.color_range;
+  outputs.color_truth = o.color_truth;
+  outputs.depth = o.depth;
+  outputs.ply = o.ply;
+  if (o.focal) outputs.camera = DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
+  PairRun run = RunPair(in, outputs, o.threads, o.quiet, err_is_terminal && !o.quiet, err);
+  run.report.name = std::filesystem::path(o.left).filename().string();
+  report.scenes.push_back(run.report);
+  if (run.status != 0) {
+    err << "disparity-map: " << run.report.error << '\n';
+    return run.status;
   }
-  return {};
+  if (const auto& scores = run.report.scores) {
+    ScoreRow row{run.report.name, std::nullopt, FiguresOf(scores->all)};
+    if (scores->non_occluded) row.non_occluded = FiguresOf(*scores->non_occluded);
+    out << FormatTruthScore(scores->all, o.bad_threshold) << FormatScoreTable({row}) << std::flush;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, bool err_is_terminal) {
-  const auto fail = [&err](int status, const std::string& message) {
-    err << "disparity-map: " << message << '\n';
-    return status;
-  };
-  // Checked before the run, which may take long, and for the map too, whose
-  // writer would replace a device with a file.
-  for (const std::string* path : {&o.output, &o.pfm, &o.blocks}) {
-    if (path->empty()) continue;
-    if (const std::string problem = OutputProblem(*path); !problem.empty()) {
-      return fail(kFileError, problem);
+  if (!o.report.empty()) {
+    if (const std::string problem = OutputProblem(o.report); !problem.empty()) {
+      err << "disparity-map: " << problem << '\n';
+      return kFileError;
     }
   }
-  // With a second thread to spare, the two pictures are decoded side by side.
-  std::future<panels::PictureLoad> right_load =
-      std::async(o.threads > 1 ? std::launch::async : std::launch::deferred,
-                 [&o] { return panels::LoadPicture(o.right); });
-  const panels::PictureLoad left = panels::LoadPicture(o.left);
-  const panels::PictureLoad right = right_load.get();
-  if (!left.picture) return fail(kFileError, left.error);
-  if (!right.picture) return fail(kFileError, right.error);
-  std::optional<PfmRead> truth;
-  if (!o.truth.empty()) {
-    truth = ReadPfm(o.truth);
-    if (!truth->error.empty()) return fail(kFileError, truth->error);
-    if (truth->field.width != left.picture->width || truth->field.height != left.picture->height) {
-      return fail(kFileError, "Cannot use " + o.truth + ": it holds " +
-                                  Size(truth->field.width, truth->field.height) +
-                                  ", the left picture " +
-                                  Size(left.picture->width, left.picture->height) + ".");
-    }
+  RunReport report{o.settings, o.units_per_pixel, o.threads, o.bad_threshold, {}};
+  const int status = o.middlebury.empty() ? RunGivenPair(o, out, err, err_is_terminal, report)
+                                          : RunMiddlebury(o, out, err, err_is_terminal, report);
+  if (o.report.empty() || (status != 0 && o.middlebury.empty())) return status;
+  if (const std::string error = WriteFileWhole(o.report, ReportJson(report)); !error.empty()) {
+    err << "disparity-map: " << error << '\n';
+    return kFileError;
   }
-
-  const matching::SearchSettings settings{o.parameters, {o.units_per_pixel, o.units_per_pixel}};
-  const std::int64_t blocks = matching::GridBlockCount(
-      std::int64_t{left.picture->width} * o.units_per_pixel,
-      std::int64_t{left.picture->height} * o.units_per_pixel, o.parameters);
-  if (blocks > kMaxBlocks) {
-    return fail(kUsageError, "these settings cut " + o.left + " into " + std::to_string(blocks) +
-                                 " blocks, more than the " + std::to_string(kMaxBlocks) +
-                                 " this program takes.\nRun with --help for more information.");
-  }
-
-  DisparityMap result;
-  try {
-    if (err_is_terminal && !o.quiet) {
-      ProgressBar bar(err, blocks);
-      result = ComputeDisparityMap(left.picture, right.picture, settings, o.threads,
-                                   WithProgress(kBlockSearch, bar));
-      bar.Finish();
-    } else {
-      result = ComputeDisparityMap(left.picture, right.picture, settings, o.threads);
-    }
-  } catch (const std::exception& e) {
-    return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
-  }
-
-  if (const std::string error = WriteOutputs(o, result, err); !error.empty()) {
-    return fail(kFileError, error);
-  }
-  if (truth) {
-    out << FormatTruthScore(ScoreAgainstTruth(result.pixels, truth->field, o.bad_threshold),
-                            o.bad_threshold)
-        << std::flush;
-  }
-  return 0;
+  if (!o.quiet) err << "Wrote " << o.report << '\n';
+  return status;
 }
 
 }  // namespace cli

@@ -47,10 +47,10 @@ TEST(KittiPng, StoresRoundedPositiveDisparitiesAndCountsTheRest) {
   const DisparityField field{4, 2, {2.5f, 1.0f / 256, 0, -3, kInf, 1.0f / 1024, 300, 0.3f}};
   const KittiEncoding png = EncodeKittiPng(field);
   ASSERT_FALSE(png.bytes.empty());
-  EXPECT_EQ(png.not_positive, 3);  // 0, -3 and 1/1024, which rounds to 0
-  EXPECT_EQ(png.too_large, 1);     // 300 x 256 is past 65535
-  EXPECT_EQ(png.bytes[24], 16);    // bit depth
-  EXPECT_EQ(png.bytes[25], 0);     // greyscale
+  EXPECT_EQ(png.losses.not_positive, 3);  // 0, -3 and 1/1024, which rounds to 0
+  EXPECT_EQ(png.losses.too_large, 1);     // 300 x 256 is past 65535
+  EXPECT_EQ(png.bytes[24], 16);           // bit depth
+  EXPECT_EQ(png.bytes[25], 0);            // greyscale
 
   const GreyPngRead grey = DecodeGreyPng(png.bytes, "d.png", 16, FieldSize{4, 2});
   ASSERT_EQ(grey.error, "");

@@ -30,9 +30,9 @@ KittiEncoding EncodeKittiPng(const DisparityField& field) {
     if (!std::isfinite(d)) continue;  // no estimate
     const double stored = std::round(d * 256);
     if (stored <= 0) {
-      ++encoding.not_positive;
+      ++encoding.losses.not_positive;
     } else if (stored > 65535) {
-      ++encoding.too_large;
+      ++encoding.losses.too_large;
     } else {
       grey.values[k] = static_cast<std::uint16_t>(stored);
     }

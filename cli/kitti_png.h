@@ -10,13 +10,17 @@ namespace cli {
 
 // KITTI's disparity pictures: 16-bit greys holding the disparity x 256,
 // rounded, with 0 for "no estimate".
-struct KittiEncoding {
-  std::string bytes;  // the PNG; empty when it could not be made
-  // Estimates the form cannot hold, written as 0: those that round to 0 or
-  // below (a zero disparity, a match to the right, one below 1/512 pixel)...
+// Estimates the form cannot hold, written as 0: those that round to 0 or
+// below (a zero disparity, a match to the right, one below 1/512 pixel)...
+struct KittiLosses {
   std::int64_t not_positive = 0;
   // ...and those above 65535 / 256 pixels.
   std::int64_t too_large = 0;
+};
+
+struct KittiEncoding {
+  std::string bytes;  // the PNG; empty when it could not be made
+  KittiLosses losses;
 };
 
 // The largest disparity the form holds.

@@ -8,7 +8,7 @@
 namespace cli {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json Optional(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
@@ -56,6 +56,10 @@ json SceneJson(const SceneReport& s) {
   j["blocks"] = s.blocks;
   j["seconds"] = {
       {"read", s.read_seconds}, {"search", s.search_seconds}, {"write", s.write_seconds}};
+  if (s.kitti_losses) {
+    j["disp_png_written_as_0"] = {{"not_positive", s.kitti_losses->not_positive},
+                                  {"too_large", s.kitti_losses->too_large}};
+  }
   if (s.scores) {
     j["scores"] = {{"all", ScoreJson(s.scores->all)},
                    {"non_occluded",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/kitti_png.h"
 #include "cli/truth_score.h"
 #include "matching/matching.h"
 
@@ -21,7 +22,8 @@ struct SceneReport {
   double read_seconds = 0;
   double search_seconds = 0;
   double write_seconds = 0;
-  std::optional<RegionScores> scores;  // when there was a truth
+  std::optional<RegionScores> scores;       // when there was a truth
+  std::optional<KittiLosses> kitti_losses;  // when a KITTI PNG was written
 };
 
 struct RunReport {
@@ -33,7 +35,8 @@ struct RunReport {
 };
 
 // The report as JSON: the settings, the thread count, and per scene its
-// files, block parameters, block count, times in seconds and scores (counts,
+// files, block parameters, block count, times in seconds, the estimates a
+// KITTI PNG could not hold, and scores (counts,
 // bad shares in percent at kBadThresholds and at the bad threshold, mean and
 // RMS error in pixels; null where a figure is over no pixels), then the mean
 // of every figure over the scenes that have it.

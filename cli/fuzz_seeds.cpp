@@ -1,0 +1,54 @@
+// Writes small sound inputs for the fuzz targets of this folder, one folder
+// per target: fuzz-seeds OUT makes OUT/kitti_png_fuzz/, OUT/mask_fuzz/ and
+// OUT/calibration_fuzz/.
+#include <QBuffer>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "cli/kitti_png.h"
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string MaskPng() {
+  QImage mask(5, 3, QImage::Format_Grayscale8);
+  const unsigned char values[] = {255, 128, 0};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) mask.scanLine(y)[x] = values[(x + y) % 3];
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  mask.save(&buffer, "png");
+  return bytes.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: fuzz-seeds OUT\n";
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  const float inf = std::numeric_limits<float>::infinity();
+  Write(out / "kitti_png_fuzz/3x2.png",
+        cli::EncodeKittiPng({3, 2, {1.5f, inf, 200, 0.25f, 7, 12.75f}}).bytes);
+  Write(out / "kitti_png_fuzz/1x1.png", cli::EncodeKittiPng({1, 1, {2}}).bytes);
+  Write(out / "mask_fuzz/5x3.png", MaskPng());
+  Write(out / "calibration_fuzz/calib.txt",
+        "cam0=[3997.684 0 1176.728; 0 3997.684 1011.728; 0 0 1]\n"
+        "cam1=[3997.684 0 1307.839; 0 3997.684 1011.728; 0 0 1]\n"
+        "doffs=131.111\nbaseline=193.001\nwidth=2964\nheight=1988\nndisp=280\nisint=0\n"
+        "vmin=31\nvmax=257\ndyavg=0.918\ndymax=1.516\n");
+  Write(out / "calibration_fuzz/crlf.txt", "ndisp=64\r\nwidth=411\r\nheight=323\r\n");
+  return 0;
+}

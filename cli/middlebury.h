@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// The files of a Middlebury scene folder: the pair, its calibration and,
+// when present, the truth and its mask.
+struct SceneFiles {
+  std::string name;  // the folder's own name
+  std::string left;
+  std::string right;
+  std::string calibration;
+  std::string truth;  // empty when the folder has none
+  std::string mask;   // likewise
+};
+
+SceneFiles FilesOf(const std::string& dir);
+
+// The folder's own name: "Adirondack" for "data/Adirondack/".
+std::string SceneName(const std::string& dir);
+
+// Where a scene's results go: disp0NAME.pfm and timeNAME.txt in the scene's
+// folder, or in OUTPUT_DIR/<scene name>/ when an output folder is given.
+struct SceneResults {
+  std::string folder;
+  std::string disparities;
+  std::string time;
+};
+
+SceneResults ResultsOf(const std::string& dir, const std::string& name,
+                       const std::string& output_dir);
+
+}  // namespace cli

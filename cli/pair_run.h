@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/depth.h"
+#include "cli/report_json.h"
+#include "cli/scale_bar.h"
+#include "matching/matching.h"
+
+namespace cli {
+
+// What one pair's run reads; an empty truth or mask is not read.
+struct PairInputs {
+  std::string left;
+  std::string right;
+  std::string truth;  // a PFM or KITTI's 16-bit PNG
+  std::string mask;   // Middlebury's mask of the truth
+  matching::SearchSettings settings;
+  double bad_threshold = 2;
+  // The size a calibration file gives the pair, which the left picture must have.
+  std::string size_source;
+  std::optional<int> width;
+  std::optional<int> height;
+};
+
+// What it writes; an empty path is not written.
+struct PairOutputs {
+  std::string map;
+  std::string pfm;
+  std::string blocks;
+  std::string disp_png;
+  std::string color;
+  std::optional<ColorRange> color_range;  // the data's range when not given
+  bool color_truth = false;
+  std::string depth;
+  std::string ply;
+  std::optional<DepthCamera> camera;  // needed for depth and ply
+};
+
+struct PairRun {
+  int status = 0;  // 0 done, else kFileError or kUsageError, the reason in report.error
+  SceneReport report;
+};
+
+// Checks that every output can be written, reads the pictures, then the
+// truth and the mask (judged by their headers first), runs the grid, writes
+// every output and scores the map when there is a truth. "Wrote FILE" notes
+// go to `notes` unless `quiet`, and so does the progress bar when
+// `progress`.
+PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool quiet,
+                bool progress, std::ostream& notes);
+
+}  // namespace cli
