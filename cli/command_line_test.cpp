@@ -90,6 +90,37 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
       {{"--bad-threshold=inf", "--truth=t.pfm", "l.png", "r.png"}, "not a finite number"},
       {{"-o", "m.bmp", "--blocks", "m.bmp", "l.png", "r.png"},
        "two outputs are both written to m.bmp"},
+      {{"-o", "m.bmp", "--ply", "m.bmp", "--focal=1", "--baseline=1", "l.png", "r.png"},
+       "two outputs are both written to m.bmp"},
+      {{"l.png", "r.png", "--middlebury", "a"},
+       "LEFT and RIGHT come from the --middlebury folders"},
+      {{"--truth", "t.pfm", "--middlebury", "a"}, "--truth comes from the --middlebury folders"},
+      {{"--pfm", "x.pfm", "--middlebury", "a"},
+       "the disparities go to disp0NAME.pfm in each --middlebury folder"},
+      {{"--color", "c.png", "--middlebury", "a", "b"},
+       "--color names one file: give it with one --middlebury folder only"},
+      {{"--name", "x/y", "--middlebury", "a"},
+       "--name \"x/y\" must be 1 to 64 letters, digits, _ or -"},
+      {{"--output-dir", "o", "--middlebury", "x/a", "y/a/"},
+       "two --middlebury folders are both named a, so their results would meet in --output-dir"},
+      {{"--name", "N", "l.png", "r.png", "-o", "m.bmp"}, "--name requires --middlebury"},
+      {{"--output-dir", "o", "l.png", "r.png", "-o", "m.bmp"},
+       "--output-dir requires --middlebury"},
+      {{"--truth-mask", "m.png", "l.png", "r.png", "-o", "m.bmp"}, "--truth-mask requires --truth"},
+      {{"--color-range=5:1", "--color", "c.png", "l.png", "r.png"},
+       "\"5:1\" is not MIN:MAX with MIN below MAX"},
+      {{"--color-range=1", "--color", "c.png", "l.png", "r.png"}, "is not MIN:MAX"},
+      {{"--color-range=1:2", "l.png", "r.png", "-o", "m.bmp"}, "--color-range requires --color"},
+      {{"--color-truth", "--color", "c.png", "l.png", "r.png"},
+       "--color-truth needs a truth: --truth or --middlebury"},
+      {{"--focal", "500", "--depth", "z.pfm", "l.png", "r.png"}, "--focal requires --baseline"},
+      {{"--focal=-5", "--baseline=1", "--depth", "z.pfm", "l.png", "r.png"},
+       "\"-5\" is not a positive number of pixels"},
+      {{"--focal=5", "--baseline=inf", "--depth", "z.pfm", "l.png", "r.png"},
+       "is not a positive number of millimetres"},
+      {{"--depth", "z.pfm", "l.png", "r.png"},
+       "--depth and --ply need --focal and --baseline (or a --middlebury calib.txt)"},
+      {{"--ply", "p.ply", "l.png", "r.png"}, "--depth and --ply need --focal and --baseline"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
@@ -101,13 +132,74 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
   }
 }
 
+TEST(ParseCommandLine, TakesMiddleburyFoldersAndTheViewOptions) {
+  const Parsed scenes = Parse(
+      {"--middlebury", "a", "b/", "--name", "BM_2", "--output-dir", "o", "--report", "r.json"});
+  ASSERT_EQ(scenes.line.exit_code, -1) << scenes.err;
+  const Options& s = scenes.line.options;
+  EXPECT_EQ(s.middlebury, (std::vector<std::string>{"a", "b/"}));
+  EXPECT_EQ(s.name, "BM_2");
+  EXPECT_EQ(s.output_dir, "o");
+  EXPECT_FALSE(s.h_deviation_given);
+  EXPECT_TRUE(s.left.empty());
+  EXPECT_TRUE(Parse({"--middlebury", "a", "--h-deviation", "18"}).line.options.h_deviation_given);
+  EXPECT_EQ(Parse({"--middlebury", "a"}).line.options.name, "SDM");
+
+  const Parsed view = Parse({"--color",       "c.png",      "--color-range=-5:10.5",
+                             "--color-truth", "--truth",    "gt.png",
+                             "--truth-mask",  "m.png",      "--focal",
+                             "700",           "--baseline", "120",
+                             "--doffs",       "-3",         "--depth",
+                             "z.pfm",         "--ply",      "p.ply",
+                             "--disp-png",    "d.png",      "l.png",
+                             "r.png"});
+  ASSERT_EQ(view.line.exit_code, -1) << view.err;
+  const Options& v = view.line.options;
+  ASSERT_TRUE(v.color_range.has_value());
+  EXPECT_EQ(v.color_range->min, -5);
+  EXPECT_EQ(v.color_range->max, 10.5);
+  EXPECT_TRUE(v.color_truth);
+  EXPECT_EQ(v.truth_mask, "m.png");
+  EXPECT_EQ(v.focal, 700);
+  EXPECT_EQ(v.baseline, 120);
+  EXPECT_EQ(v.doffs, -3);
+  EXPECT_EQ(v.depth, "z.pfm");
+  EXPECT_EQ(v.ply, "p.ply");
+  EXPECT_EQ(v.disp_png, "d.png");
+}
+
 TEST(ParseCommandLine, HelpAndVersionEndAtOnceWithSuccess) {
   const Parsed help = Parse({"--help"});
   EXPECT_EQ(help.line.exit_code, 0);
   EXPECT_NE(help.out.find("Usage: disparity-map [OPTIONS] LEFT RIGHT"), std::string::npos);
-  for (const char* option : {"--block-width", "--block-height", "--h-deviation", "--v-deviation",
-                             "--units-per-pixel", "--output", "--pfm", "--blocks", "--truth",
-                             "--bad-threshold", "--threads", "--quiet", "--version"}) {
+  for (const char* option : {"--block-width",
+                             "--block-height",
+                             "--h-deviation",
+                             "--v-deviation",
+                             "--units-per-pixel",
+                             "--output",
+                             "--pfm",
+                             "--blocks",
+                             "--truth",
+                             "--bad-threshold",
+                             "--threads",
+                             "--quiet",
+                             "--version",
+                             "--disp-png",
+                             "--truth-mask",
+                             "--middlebury",
+                             "--name",
+                             "--output-dir",
+                             "--report",
+                             "--color",
+                             "--color-range",
+                             "--color-truth",
+                             "--focal",
+                             "--baseline",
+                             "--doffs",
+                             "--depth",
+                             "--ply",
+                             "--middlebury DIR..."}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Parsed version = Parse({"--version"});

@@ -16,6 +16,7 @@
 
 #include "cli/disparity_job.h"
 #include "cli/pfm.h"
+#include "cli/tool_fixture.h"
 #include "panels/picture_corpus.h"
 #include "panels/picture_file.h"
 #include "panels/test_pictures.h"
@@ -24,58 +25,6 @@ namespace cli {
 namespace {
 
 using panels::Picture;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-class DisparityMapTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/disparity-map-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
-    // A textured scene, the right view two pixels further left.
-    const Picture scene = test_pictures::Noise(40, 24, 3);
-    const Picture right = test_pictures::ShiftedLeft(scene, 2, 38);
-    ASSERT_EQ(panels::SavePictureAs(scene, Path("left.png")), "");
-    ASSERT_EQ(panels::SavePictureAs(right, Path("right.png")), "");
-  }
-  void TearDown() override { std::system(("rm -rf " + Quoted(dir)).c_str()); }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-  // Runs a shell command with stdout and stderr on files, never a terminal.
-  Outcome RunShell(const std::string& command) const {
-    const std::string redirected =
-        command + " >" + Quoted(Path("out.txt")) + " 2>" + Quoted(Path("err.txt"));
-    const int raw = std::system(redirected.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Path("out.txt")),
-            ReadAll(Path("err.txt"))};
-  }
-  Outcome Run(const std::string& arguments) const {
-    return RunShell(Quoted(DISPARITY_MAP) + " " + arguments);
-  }
-  // The pair at small settings, with extra arguments.
-  Outcome RunPair(const std::string& arguments) const {
-    return Run("--block-width 4 --block-height 3 --h-deviation 3 " + arguments + " " +
-               Quoted(Path("left.png")) + " " + Quoted(Path("right.png")));
-  }
-
-  std::string dir;
-};
 
 TEST_F(DisparityMapTest, WritesTheSameFilesForOneAndTwoThreads) {
   const Outcome one = RunPair("--threads 1 -o " + Path("1.bmp") + " --pfm " + Path("1.pfm") +

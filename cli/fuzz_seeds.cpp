@@ -1,14 +1,13 @@
 // Writes small sound inputs for the fuzz targets of this folder, one folder
 // per target: fuzz-seeds OUT makes OUT/kitti_png_fuzz/, OUT/mask_fuzz/ and
 // OUT/calibration_fuzz/.
-#include <QBuffer>
-#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <string>
 
+#include "cli/grey_png.h"
 #include "cli/kitti_png.h"
 
 namespace {
@@ -19,16 +18,10 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string MaskPng() {
-  QImage mask(5, 3, QImage::Format_Grayscale8);
-  const unsigned char values[] = {255, 128, 0};
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 5; ++x) mask.scanLine(y)[x] = values[(x + y) % 3];
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  mask.save(&buffer, "png");
-  return bytes.toStdString();
+  cli::GreyPicture mask{5, 3, std::vector<std::uint16_t>(15)};
+  const std::uint16_t values[] = {255, 128, 0};
+  for (int k = 0; k < 15; ++k) mask.values[k] = values[k % 3];
+  return cli::EncodeGreyPng(mask, 8);
 }
 
 }  // namespace

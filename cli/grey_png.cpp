@@ -140,12 +140,17 @@ GreyPngRead ReadGreyPng(const std::string& path, int bits, std::optional<FieldSi
   return DecodeGreyPng(file.bytes, path, bits, left);
 }
 
-std::string EncodeGreyPng16(const GreyPicture& picture) {
-  QImage image(picture.width, picture.height, QImage::Format_Grayscale16);
+std::string EncodeGreyPng(const GreyPicture& picture, int bits) {
+  QImage image(picture.width, picture.height,
+               bits == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
   if (image.isNull()) return {};
   for (int y = 0; y < picture.height; ++y) {
-    std::memcpy(image.scanLine(y), picture.values.data() + std::size_t(y) * picture.width,
-                std::size_t(picture.width) * 2);
+    const std::uint16_t* row = picture.values.data() + std::size_t(y) * picture.width;
+    if (bits == 16) {
+      std::memcpy(image.scanLine(y), row, std::size_t(picture.width) * 2);
+    } else {
+      for (int x = 0; x < picture.width; ++x) image.scanLine(y)[x] = static_cast<uchar>(row[x]);
+    }
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);

@@ -33,7 +33,8 @@ GreyPngRead DecodeGreyPng(const std::string& bytes, const std::string& name, int
 // Same from a file, whose header is judged before the rest is read.
 GreyPngRead ReadGreyPng(const std::string& path, int bits, std::optional<FieldSize> left);
 
-// A 16-bit greyscale PNG of the picture; empty when it could not be made.
-std::string EncodeGreyPng16(const GreyPicture& picture);
+// A greyscale PNG of the picture with `bits` (8 or 16) bits per pixel; empty
+// when it could not be made.
+std::string EncodeGreyPng(const GreyPicture& picture, int bits);
 
 }  // namespace cli

@@ -29,12 +29,8 @@ std::string Png(const QImage& image) {
   return bytes.toStdString();
 }
 
-std::string GreyPng8(int width, int height, std::vector<unsigned char> values) {
-  QImage image(width, height, QImage::Format_Grayscale8);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.scanLine(y)[x] = values[y * width + x];
-  }
-  return Png(image);
+std::string GreyPng8(int width, int height, std::vector<std::uint16_t> values) {
+  return EncodeGreyPng({width, height, values}, 8);
 }
 
 // Overwrites a big-endian number in the IHDR chunk (the CRC goes stale).

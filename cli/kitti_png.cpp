@@ -37,7 +37,7 @@ KittiEncoding EncodeKittiPng(const DisparityField& field) {
       grey.values[k] = static_cast<std::uint16_t>(stored);
     }
   }
-  encoding.bytes = EncodeGreyPng16(grey);
+  encoding.bytes = EncodeGreyPng(grey, 16);
   return encoding;
 }
 
