@@ -162,34 +162,23 @@ TEST_F(DisparityMapTest, ScoresTheBuiltInPairAgainstItsTruth) {
   ASSERT_EQ(estimate.error + truth.error, "");
   ASSERT_EQ(estimate.field.values.size(), truth.field.values.size());
   long long scored = 0, bad = 0, missing = 0;
-  long long bad_at[4] = {};  // above 0.5, 1, 2, 4 px
-  double error_sum = 0, squared_sum = 0;
+  double error_sum = 0;
   for (std::size_t k = 0; k < truth.field.values.size(); ++k) {
     if (!std::isfinite(truth.field.values[k])) continue;
     ++scored;
     if (!std::isfinite(estimate.field.values[k])) {
       ++bad, ++missing;
-      for (long long& b : bad_at) ++b;
       continue;
     }
     const double error = std::fabs(double(estimate.field.values[k]) - truth.field.values[k]);
     bad += error > 2.0;
-    bad_at[0] += error > 0.5, bad_at[1] += error > 1, bad_at[2] += error > 2,
-        bad_at[3] += error > 4;
     error_sum += error;
-    squared_sum += error * error;
   }
-  char expected[1024];
+  char expected[256];
   std::snprintf(expected, sizeof expected,
                 "bad pixels (error above 2 px): %.3f%%\nmean absolute error: %.4f px\n"
-                "pixels scored: %lld (%lld without an estimate)\n"
-                "           all pixels with a truth\n"
-                "scene      bad0.5    bad1    bad2    bad4  avgerr     rms\n"
-                "left.jpg %8.2f%8.2f%8.2f%8.2f%8.3f%8.3f\n",
-                100.0 * bad / scored, error_sum / (scored - missing), scored, missing,
-                100.0 * bad_at[0] / scored, 100.0 * bad_at[1] / scored, 100.0 * bad_at[2] / scored,
-                100.0 * bad_at[3] / scored, error_sum / (scored - missing),
-                std::sqrt(squared_sum / (scored - missing)));
+                "pixels scored: %lld (%lld without an estimate)\n",
+                100.0 * bad / scored, error_sum / (scored - missing), scored, missing);
   EXPECT_EQ(o.out, expected);
   // The pair is made to be matched well at the default settings.
   EXPECT_GT(scored, truth.field.values.size() / 2);

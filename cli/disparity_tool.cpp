@@ -43,10 +43,14 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
     err << "disparity-map: " << run.report.error << '\n';
     return run.status;
   }
+  // The table of every figure comes with a mask; without one, the report has them.
   if (const auto& scores = run.report.scores) {
-    ScoreRow row{run.report.name, std::nullopt, FiguresOf(scores->all)};
-    if (scores->non_occluded) row.non_occluded = FiguresOf(*scores->non_occluded);
-    out << FormatTruthScore(scores->all, o.bad_threshold) << FormatScoreTable({row}) << std::flush;
+    out << FormatTruthScore(scores->all, o.bad_threshold);
+    if (scores->non_occluded) {
+      out << FormatScoreTable(
+          {{run.report.name, FiguresOf(*scores->non_occluded), FiguresOf(scores->all)}});
+    }
+    out << std::flush;
   }
   return 0;
 }

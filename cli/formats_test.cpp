@@ -186,8 +186,9 @@ TEST_F(FormatsTest, DepthAndThePointCloudFollowTheCalibrationGiven) {
 
 TEST_F(FormatsTest, TheReportParsesBackWithTheRunsFigures) {
   Write("gt.pfm", EncodePfm(TwoPixelTruth()));
-  const Outcome o = RunPair("--threads 2 --truth " + Path("gt.pfm") + " --disp-png " +
-                            Path("d.png") + " --report " + Path("r.json"));
+  const Outcome o =
+      RunPair("--threads 2 --truth " + Path("gt.pfm") + " --disp-png " + Path("d.png") + " --pfm " +
+              Path("m.pfm") + " --report " + Path("r.json"));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("Wrote " + Path("r.json") + "\n"), std::string::npos);
   const nlohmann::json j = nlohmann::json::parse(ReadAll(Path("r.json")));
@@ -207,9 +208,26 @@ TEST_F(FormatsTest, TheReportParsesBackWithTheRunsFigures) {
   char line[64];
   std::snprintf(line, sizeof line, "%.3f%%", all["bad_at_threshold_percent"].get<double>());
   EXPECT_NE(o.out.find(line), std::string::npos) << o.out;
-  std::snprintf(line, sizeof line, "%8.2f%8.2f", all["bad_percent"]["2"].get<double>(),
-                all["bad_percent"]["4"].get<double>());
-  EXPECT_NE(o.out.find(line), std::string::npos) << o.out;
+
+  // The figures, counted here from the written map.
+  const DisparityField estimate = ReadField(Path("m.pfm"));
+  const DisparityField truth = TwoPixelTruth();
+  long long scored = 0, off_half = 0, off_four = 0;
+  double sum = 0, squares = 0;
+  for (std::size_t k = 0; k < truth.values.size(); ++k) {
+    if (!std::isfinite(truth.values[k])) continue;
+    ++scored;
+    const double error = std::fabs(double(estimate.values[k]) - truth.values[k]);
+    off_half += !(error <= 0.5), off_four += !(error <= 4);
+    if (std::isfinite(error)) sum += error, squares += error * error;
+  }
+  ASSERT_EQ(scored, 936);
+  EXPECT_DOUBLE_EQ(all["bad_percent"]["0.5"].get<double>(), 100.0 * off_half / scored);
+  EXPECT_DOUBLE_EQ(all["bad_percent"]["4"].get<double>(), 100.0 * off_four / scored);
+  if (all["no_estimate"] == 0) {
+    EXPECT_DOUBLE_EQ(all["mean_error"].get<double>(), sum / scored);
+    EXPECT_DOUBLE_EQ(all["rms_error"].get<double>(), std::sqrt(squares / scored));
+  }
   EXPECT_TRUE(s["scores"]["non_occluded"].is_null());
   EXPECT_EQ(j["mean"]["all"]["rms_error"], all["rms_error"]);
 }
