@@ -3,10 +3,14 @@
 namespace app {
 
 bool CommonDialog::Show(FileDialogMode mode) {
-  const std::optional<QString> chosen =
-      desktop_.ChooseFile(owner_, mode, NameFilters(filter_), file_name_);
-  if (!chosen || chosen->isEmpty()) return false;
-  file_name_ = *chosen;
+  const QStringList filters = NameFilters(filter_);
+  QString& kept = chosen_entries_[filter_];
+  const QString preselected = filters.contains(kept) || filters.isEmpty() ? kept : filters.front();
+  const std::optional<FileChoice> chosen =
+      desktop_.ChooseFile(owner_, mode, filters, preselected, file_name_);
+  if (!chosen || chosen->path.isEmpty()) return false;
+  file_name_ = chosen->path;
+  if (filters.contains(chosen->name_filter)) kept = chosen->name_filter;
   return true;
 }
 

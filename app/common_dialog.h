@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 
 #include "app/desktop.h"
 
@@ -12,6 +13,8 @@ namespace app {
 // The window's one file dialog. Each command sets its filter list and shows
 // it; the dialog keeps the path chosen last, whichever command chose it, and
 // offers it the next time it opens (an empty name before the first choice).
+// It also keeps the filter entry chosen last with each filter list and
+// preselects it the next time that list is shown (the first entry before).
 class CommonDialog {
  public:
   CommonDialog(Desktop& desktop, QWidget* owner) : desktop_(desktop), owner_(owner) {}
@@ -32,6 +35,7 @@ class CommonDialog {
   QWidget* owner_;
   QString filter_;
   QString file_name_;
+  std::map<QString, QString> chosen_entries_;  // filter list -> entry chosen last
 };
 
 // A "|"-separated filter list as Qt's name filters, one per pair: the

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/file_dialog.h"
+
 namespace app {
 
 void QtDesktop::Beep() { QApplication::beep(); }
@@ -16,20 +18,24 @@ void QtDesktop::ShowMessage(QWidget* owner, MessageIcon icon, const QString& tit
   box.exec();
 }
 
-std::optional<QString> QtDesktop::ChooseFile(QWidget* owner, FileDialogMode mode,
-                                             const QStringList& name_filters,
-                                             const QString& offered_name) {
+std::optional<FileChoice> QtDesktop::ChooseFile(QWidget* owner, FileDialogMode mode,
+                                                const QStringList& name_filters,
+                                                const QString& selected_filter,
+                                                const QString& offered_name) {
   // Made at the first use and owned by the window, so it lives as long as the window.
-  if (!dialog_) dialog_ = new QFileDialog(owner);
+  if (!dialog_) {
+    dialog_ = new QFileDialog(owner);
+    PrepareFileDialog(*dialog_);
+  }
   QFileDialog& d = *dialog_;
   const bool open = mode == FileDialogMode::kOpen;
   d.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   d.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   d.setNameFilters(name_filters);
-  if (!name_filters.isEmpty()) d.selectNameFilter(name_filters.front());
+  SelectNameFilter(d, selected_filter);
   d.selectFile(offered_name);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return d.selectedFiles().front();
+  return FileChoice{d.selectedFiles().front(), d.selectedNameFilter()};
 }
 
 }  // namespace app

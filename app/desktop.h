@@ -13,6 +13,13 @@ namespace app {
 enum class MessageIcon { kInformation, kWarning };
 enum class FileDialogMode { kOpen, kSave };
 
+// What the user chose in a file dialog: the full path and the filter entry
+// shown when the dialog closed.
+struct FileChoice {
+  QString path;
+  QString name_filter;
+};
+
 // What the window asks of the desktop: the beep, modal message boxes and the
 // modal file dialog. Tests put a script in its place so nothing waits for a person.
 class Desktop {
@@ -23,23 +30,26 @@ class Desktop {
   virtual void ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
                            const QString& text) = 0;
   // A modal file dialog offering `name_filters` (Qt's "Description (*.ext)"
-  // form, the first one preselected) and `offered_name` pre-filled; the
-  // chosen full path, or nothing when the user cancelled.
-  virtual std::optional<QString> ChooseFile(QWidget* owner, FileDialogMode mode,
-                                            const QStringList& name_filters,
-                                            const QString& offered_name) = 0;
+  // form) with `selected_filter` preselected and `offered_name` pre-filled;
+  // the choice, or nothing when the user cancelled.
+  virtual std::optional<FileChoice> ChooseFile(QWidget* owner, FileDialogMode mode,
+                                               const QStringList& name_filters,
+                                               const QString& selected_filter,
+                                               const QString& offered_name) = 0;
 };
 
 // The real desktop: QApplication::beep, QMessageBox and one QFileDialog that
-// is made at its first use and kept for the life of the window.
+// is made at its first use and kept for the life of the window (see
+// PrepareFileDialog for how it lists files).
 class QtDesktop : public Desktop {
  public:
   void Beep() override;
   void ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,
                    const QString& text) override;
-  std::optional<QString> ChooseFile(QWidget* owner, FileDialogMode mode,
-                                    const QStringList& name_filters,
-                                    const QString& offered_name) override;
+  std::optional<FileChoice> ChooseFile(QWidget* owner, FileDialogMode mode,
+                                       const QStringList& name_filters,
+                                       const QString& selected_filter,
+                                       const QString& offered_name) override;
 
  private:
   QPointer<QFileDialog> dialog_;  // a child of the window

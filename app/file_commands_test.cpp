@@ -82,6 +82,27 @@ TEST_F(FileCommandsTest, EveryDialogOffersThePathChosenLastByAnyCommand) {
   EXPECT_EQ(desktop.dialogs[2].filters, kSaveFilters);
 }
 
+TEST_F(FileCommandsTest, EachFilterListKeepsTheEntryChosenLast) {
+  const QString left = Picture("left.jpg", 7, 5, "JPEG");
+  desktop.answers.push_back({left, "JPEG Files (*.jpg)"});
+  Button("Command3").click();
+  desktop.answers.push_back({Path("map.bmp"), "All Files (*.*)"});
+  Button("Command5").click();
+  desktop.answers.push_back({ScriptedDesktop::kCancel, "GIF Files (*.gif)"});
+  Button("Command4").click();  // a cancelled dialog keeps nothing
+  desktop.answers.push_back(ScriptedDesktop::kCancel);
+  Button("Command4").click();
+  desktop.answers.push_back(ScriptedDesktop::kCancel);
+  Button("Command5").click();
+
+  ASSERT_EQ(desktop.dialogs.size(), 5u);
+  EXPECT_EQ(desktop.dialogs[0].preselected, "Bitmap Files (*.bmp)");
+  EXPECT_EQ(desktop.dialogs[1].preselected, "Bitmap Files (*.bmp)");
+  EXPECT_EQ(desktop.dialogs[2].preselected, "JPEG Files (*.jpg)");
+  EXPECT_EQ(desktop.dialogs[3].preselected, "JPEG Files (*.jpg)");
+  EXPECT_EQ(desktop.dialogs[4].preselected, "All Files (*.*)");
+}
+
 TEST_F(FileCommandsTest, CancelChangesNothing) {
   const panels::PictureRef left = Model("Picture1").GetPicture();
   const panels::PictureRef right = Model("Picture2").GetPicture();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/desktop.h"
@@ -20,28 +21,38 @@ struct ScriptedDesktop : Desktop {
   struct Dialog {
     FileDialogMode mode;
     QStringList filters;
-    QString offered;
+    QString preselected;  // filter entry
+    QString offered;      // file name
+  };
+  // A path to choose (null: cancel), and the filter entry the user switched
+  // to on the way (empty: the preselected one stays).
+  struct Answer {
+    Answer(QString chosen_path, QString chosen_filter = {})
+        : path(std::move(chosen_path)), filter(std::move(chosen_filter)) {}
+    QString path;
+    QString filter;
   };
 
   int beeps = 0;
   std::vector<Message> messages;
   std::vector<Dialog> dialogs;
   // Answers of the coming dialogs, first one first; kCancel (or none left) cancels.
-  std::deque<QString> answers;
+  std::deque<Answer> answers;
   static inline const QString kCancel;
 
   void Beep() override { ++beeps; }
   void ShowMessage(QWidget*, MessageIcon icon, const QString& title, const QString& text) override {
     messages.push_back({icon, title, text});
   }
-  std::optional<QString> ChooseFile(QWidget*, FileDialogMode mode, const QStringList& filters,
-                                    const QString& offered) override {
-    dialogs.push_back({mode, filters, offered});
+  std::optional<FileChoice> ChooseFile(QWidget*, FileDialogMode mode, const QStringList& filters,
+                                       const QString& preselected,
+                                       const QString& offered) override {
+    dialogs.push_back({mode, filters, preselected, offered});
     if (answers.empty()) return std::nullopt;
-    const QString answer = answers.front();
+    const Answer answer = answers.front();
     answers.pop_front();
-    if (answer.isNull()) return std::nullopt;
-    return answer;
+    if (answer.path.isNull()) return std::nullopt;
+    return FileChoice{answer.path, answer.filter.isEmpty() ? preselected : answer.filter};
   }
 };
 
