@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "matching/settings.h"
+
 namespace app {
 
 enum class ControlKind {
@@ -46,17 +48,17 @@ inline constexpr std::array<ControlDescription, 24> kForm1Controls = {{
     {"Picture4", ControlKind::kPanel, "", "", 3720, 120, 4455, 4215, 2, true, false},
     {"Picture5", ControlKind::kPanel, "", "", 120, 4440, 5655, 5535, 1, true, false},
     {"TabStrip1", ControlKind::kTabStrip, "", "", 0, 0, 3615, 4215, 0, true, true},
-    {"Label1", ControlKind::kLabel, "Picture4", "Block Width (px):", 360, 360, 1230, 210, 8, true,
-     true},
+    {"Label1", ControlKind::kLabel, "Picture4", matching::kSettingLabels[0], 360, 360, 1230, 210, 8,
+     true, true},
     {"Text1", ControlKind::kTextField, "Picture4", "12", 1800, 360, 855, 285, 9, true, true},
-    {"Label2", ControlKind::kLabel, "Picture4", "Block Height (px):", 360, 720, 1275, 210, 10, true,
-     true},
+    {"Label2", ControlKind::kLabel, "Picture4", matching::kSettingLabels[1], 360, 720, 1275, 210,
+     10, true, true},
     {"Text2", ControlKind::kTextField, "Picture4", "12", 1800, 720, 855, 285, 11, true, true},
-    {"Label3", ControlKind::kLabel, "Picture4", "H Deviation (px):", 360, 1080, 1200, 210, 12, true,
-     true},
+    {"Label3", ControlKind::kLabel, "Picture4", matching::kSettingLabels[2], 360, 1080, 1200, 210,
+     12, true, true},
     {"Text3", ControlKind::kTextField, "Picture4", "18", 1800, 1080, 855, 285, 13, true, true},
-    {"Label4", ControlKind::kLabel, "Picture4", "V Deviation (px):", 360, 1440, 1215, 210, 14, true,
-     true},
+    {"Label4", ControlKind::kLabel, "Picture4", matching::kSettingLabels[3], 360, 1440, 1215, 210,
+     14, true, true},
     {"Text4", ControlKind::kTextField, "Picture4", "1", 1800, 1440, 855, 285, 15, true, true},
     {"Command2", ControlKind::kButton, "Picture4", "Start", 360, 2040, 975, 375, 7, true, true},
     {"Command1", ControlKind::kButton, "Picture4", "Stop", 1440, 2040, 975, 375, 6, false, true},

@@ -44,15 +44,16 @@ TEST_F(Form1FaultTest, HostileSettingsAreRefusedBeforeAnyPanelIsTouched) {
     const char* reason;
   };
   const Case cases[] = {
-      {"Text1", "0", "Block width must be at least"},
-      {"Text2", "-0", "Block height must be at least"},
-      {"Text3", "abc", "H deviation needs a number"},
-      {"Text4", "", "V deviation needs a number"},
-      {"Text1", "1e12", "Block width is too large"},
-      {"Text4", "1e400", "V deviation is too large"},
-      {"Text3", "12,5", "H deviation takes \".\" as the decimal point"},
-      {"Text2", "\xd9\xa1\xd9\xa2", "Block height needs a number"},  // Arabic-Indic 12
-      {"Text1", std::string(10000, '9'), "Block width is too large"},
+      {"Text1", "0", "Block Width (px): \"0\" is too small"},
+      {"Text2", "-0", "Block Height (px): \"-0\" is too small"},
+      {"Text3", "abc", "H Deviation (px): \"abc\" is not a number"},
+      {"Text4", "", "V Deviation (px): \"\" is not a number"},
+      {"Text1", "1e12", "Block Width (px): \"1e12\" is too large"},
+      {"Text4", "1e400", "V Deviation (px): \"1e400\" is too large"},
+      {"Text3", "12,5", "H Deviation (px): \"12,5\" has a decimal comma"},
+      {"Text2", "\xd9\xa1\xd9\xa2", "Block Height (px): \"\xd9\xa1\xd9\xa2\" is not a number"},
+      {"Text1", std::string(10000, '9'),
+       "Block Width (px): \"999999999999999999999999...\" is too large"},
   };
   for (const Case& c : cases) {
     UseQuickSettings();

@@ -73,17 +73,27 @@ double Val(std::string_view text) { return ReadLeadingNumber(text).value; }
 
 namespace {
 
-struct Field {
-  const char* name;
-  bool zero_allowed;
-};
-
-constexpr Field kFields[4] = {
-    {"Block width", false}, {"Block height", false}, {"H deviation", false}, {"V deviation", true}};
+constexpr std::int64_t kUnitsBeyondRange =
+    std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
 
 std::string Quoted(const std::string& text) {
   constexpr std::size_t kShown = 24;
   return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
+// The smallest number of pixels with at most three decimals that gives one
+// unit at `factor`: "0.067" at 15, "1" at 1.
+std::string SmallestPixels(int factor) {
+  const std::int64_t thousandths = (1000 + std::int64_t{factor} - 1) / factor;
+  if (thousandths % 1000 == 0) return std::to_string(thousandths / 1000);
+  std::string digits = std::to_string(1000 + thousandths).substr(1);
+  while (digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
+// The largest whole number of pixels whose units fit 32 bits at `factor`.
+std::string LargestPixels(int factor) {
+  return std::to_string((kUnitsBeyondRange + factor - 1) / factor - 1);
 }
 
 }  // namespace
@@ -94,34 +104,29 @@ SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPi
                                     &result.parameters.rx, &result.parameters.ry};
   const int field_factors[4] = {factors.x, factors.y, factors.x, factors.y};
   for (int k = 0; k < 4; ++k) {
+    const bool zero_allowed = k == 3;  // no vertical search is a search
+    const auto refuse = [&](const std::string& problem, const std::string& hint = "") {
+      result.refusal = std::string(kSettingLabels[k]) + " " + Quoted(texts[k]) + " " + problem +
+                       ". Enter a number of pixels from " +
+                       (zero_allowed ? "0" : SmallestPixels(field_factors[k])) + " to " +
+                       LargestPixels(field_factors[k]) + hint + ".";
+      result.refused_field = k;
+      return result;
+    };
     const std::string_view text = texts[k];
     const LeadingNumber number = ReadLeadingNumber(text);
     // "abc" or "" reads as 0, but whoever typed it did not mean 0; nor did
     // whoever typed "12,5" mean 12.
-    if (number.length == 0) {
-      result.refusal =
-          std::string(kFields[k].name) + " needs a number (got " + Quoted(texts[k]) + ").";
-      return result;
-    }
+    if (number.length == 0) return refuse("is not a number");
     if (number.length + 1 < text.size() && text[number.length] == ',' &&
         IsDigit(text[number.length + 1])) {
-      result.refusal = std::string(kFields[k].name) + " takes \".\" as the decimal point (got " +
-                       Quoted(texts[k]) + ").";
-      return result;
+      return refuse("has a decimal comma", ", with \".\" as the decimal point");
     }
     const double units = std::floor(number.value * field_factors[k]);
     const double magnitude = std::fabs(units);
-    if (!(magnitude <= std::numeric_limits<std::int32_t>::max())) {
-      result.refusal =
-          std::string(kFields[k].name) + " is too large (got " + Quoted(texts[k]) + ").";
-      return result;
-    }
+    if (!(magnitude <= std::numeric_limits<std::int32_t>::max())) return refuse("is too large");
     *targets[k] = static_cast<std::int32_t>(magnitude);
-    if (*targets[k] == 0 && !kFields[k].zero_allowed) {
-      result.refusal = std::string(kFields[k].name) + " must be at least 1/" +
-                       std::to_string(field_factors[k]) + " pixel (got " + Quoted(texts[k]) + ").";
-      return result;
-    }
+    if (*targets[k] == 0 && !zero_allowed) return refuse("is too small");
   }
   return result;
 }

@@ -29,9 +29,14 @@ LeadingNumber ReadLeadingNumber(std::string_view text);
 // Field texts in the order block width, block height, H deviation, V deviation.
 using SettingTexts = std::array<std::string, 4>;
 
+// The four settings as the window's labels name them, in the same order.
+inline constexpr std::array<std::string_view, 4> kSettingLabels = {
+    "Block Width (px):", "Block Height (px):", "H Deviation (px):", "V Deviation (px):"};
+
 struct SettingsConversion {
   BlockParameters parameters;
-  std::string refusal;  // empty when the settings can run; otherwise why not
+  std::string refusal;     // empty when the settings can run; otherwise why not
+  int refused_field = -1;  // the refused text's place in SettingTexts
   bool ok() const { return refusal.empty(); }
 };
 
@@ -39,7 +44,10 @@ struct SettingsConversion {
 // heights) in double precision, floored and then made positive. A run needs a
 // number at the start of every text (not followed by a decimal comma), a block
 // width, block height and H deviation of at least one unit, and every value
-// within 32 bits; anything else is refused with a short reason.
+// within 32 bits. The first text that breaks this is refused with a message
+// that names the field by its label, quotes the text and gives the accepted
+// range in pixels:
+//   Block Width (px): "0" is too small. Enter a number of pixels from 0.067 to 143165576.
 SettingsConversion ConvertSettings(const SettingTexts& texts, panels::TwipsPerPixel factors);
 
 }  // namespace matching

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace matching {
 namespace {
@@ -73,49 +74,94 @@ TEST(ConvertSettings, FloorsThenTakesTheMagnitude) {
   EXPECT_EQ(r.parameters.ry, 8);
 }
 
-TEST(ConvertSettings, RefusesWhatCannotRun) {
+TEST(ConvertSettings, RefusesWhatCannotRunNamingTheFieldTheTextAndTheRange) {
   struct Case {
     SettingTexts texts;
-    const char* refusal;
+    int field;
+    std::string refusal;
   };
+  const std::string range = ". Enter a number of pixels from 0.067 to 143165576.";
+  const std::string from_zero = ". Enter a number of pixels from 0 to 143165576.";
+  const std::string point =
+      ". Enter a number of pixels from 0 to 143165576, with \".\" as the "
+      "decimal point.";
   const Case cases[] = {
-      {{"abc", "12", "18", "1"}, "Block width needs a number (got \"abc\")."},
-      {{"12", "", "18", "1"}, "Block height needs a number (got \"\")."},
-      {{"12", "12", "18", "abc"}, "V deviation needs a number (got \"abc\")."},
-      {{"12", "12", "18", " "}, "V deviation needs a number (got \" \")."},
-      {{"12", "12", "18", "-"}, "V deviation needs a number (got \"-\")."},
+      {{"abc", "12", "18", "1"}, 0, "Block Width (px): \"abc\" is not a number" + range},
+      {{"12", "", "18", "1"}, 1, "Block Height (px): \"\" is not a number" + range},
+      {{"12", "12", "18", "abc"}, 3, "V Deviation (px): \"abc\" is not a number" + from_zero},
+      {{"12", "12", "18", " "}, 3, "V Deviation (px): \" \" is not a number" + from_zero},
+      {{"12", "12", "18", "-"}, 3, "V Deviation (px): \"-\" is not a number" + from_zero},
       {{"\xd9\xa1\xd9\xa2", "12", "18", "1"},  // Arabic-Indic digits
-       "Block width needs a number (got \"\xd9\xa1\xd9\xa2\")."},
+       0,
+       "Block Width (px): \"\xd9\xa1\xd9\xa2\" is not a number" + range},
       {{"12", "\xef\xbc\x91\xef\xbc\x92", "18", "1"},  // full-width digits
-       "Block height needs a number (got \"\xef\xbc\x91\xef\xbc\x92\")."},
-      {{"12,5", "12", "18", "1"}, "Block width takes \".\" as the decimal point (got \"12,5\")."},
-      {{"12", "12", "18", "0,5"}, "V deviation takes \".\" as the decimal point (got \"0,5\")."},
-      {{"0", "12", "18", "1"}, "Block width must be at least 1/15 pixel (got \"0\")."},
-      {{"12", "-0", "18", "1"}, "Block height must be at least 1/15 pixel (got \"-0\")."},
-      {{"12", "12", "18", "1e400"}, "V deviation is too large (got \"1e400\")."},
-      {{"12", "12", "1e12", "1"}, "H deviation is too large (got \"1e12\")."},
-      {{"12", "12", "0.05", "1"}, "H deviation must be at least 1/15 pixel (got \"0.05\")."},
-      {{"1e12", "12", "18", "1"}, "Block width is too large (got \"1e12\")."},
-      {{"12", "12", "18", "-1e400"}, "V deviation is too large (got \"-1e400\")."},
+       1,
+       "Block Height (px): \"\xef\xbc\x91\xef\xbc\x92\" is not a number" + range},
+      {{"12,5", "12", "18", "1"},
+       0,
+       "Block Width (px): \"12,5\" has a decimal comma. Enter a number of pixels from 0.067 to "
+       "143165576, with \".\" as the decimal point."},
+      {{"12", "12", "18", "0,5"}, 3, "V Deviation (px): \"0,5\" has a decimal comma" + point},
+      {{"0", "12", "18", "1"}, 0, "Block Width (px): \"0\" is too small" + range},
+      {{"12", "-0", "18", "1"}, 1, "Block Height (px): \"-0\" is too small" + range},
+      {{"12", "12", "18", "1e400"}, 3, "V Deviation (px): \"1e400\" is too large" + from_zero},
+      {{"12", "12", "1e12", "1"}, 2, "H Deviation (px): \"1e12\" is too large" + range},
+      {{"12", "12", "0.05", "1"}, 2, "H Deviation (px): \"0.05\" is too small" + range},
+      {{"1e12", "12", "18", "1"}, 0, "Block Width (px): \"1e12\" is too large" + range},
+      {{"12", "12", "18", "-1e400"}, 3, "V Deviation (px): \"-1e400\" is too large" + from_zero},
       // floor(-143165576.6 * 15) = -2147483649 does not fit 32 bits.
-      {{"12", "12", "-143165576.6", "1"}, "H deviation is too large (got \"-143165576.6\")."},
+      {{"12", "12", "-143165576.6", "1"},
+       2,
+       "H Deviation (px): \"-143165576.6\" is too large" + range},
       {{std::string(30, '7'), "12", "18", "1"},
-       "Block width is too large (got \"777777777777777777777777...\")."},
+       0,
+       "Block Width (px): \"777777777777777777777777...\" is too large" + range},
       {{"12", std::string(10000, '9'), "18", "1"},
-       "Block height is too large (got \"999999999999999999999999...\")."},
+       1,
+       "Block Height (px): \"999999999999999999999999...\" is too large" + range},
       {{"12", "12", std::string(10000, 'x'), "1"},
-       "H deviation needs a number (got \"xxxxxxxxxxxxxxxxxxxxxxxx...\")."},
+       2,
+       "H Deviation (px): \"xxxxxxxxxxxxxxxxxxxxxxxx...\" is not a number" + range},
       {{"0." + std::string(10000, '0') + "1", "12", "18", "1"},
-       "Block width must be at least 1/15 pixel (got \"0.0000000000000000000000...\")."},
+       0,
+       "Block Width (px): \"0.0000000000000000000000...\" is too small" + range},
   };
   for (const Case& c : cases) {
     const SettingsConversion r = ConvertSettings(c.texts, {15, 15});
     EXPECT_EQ(r.refusal, c.refusal);
+    EXPECT_EQ(r.refused_field, c.field) << c.refusal;
   }
   // The largest value that fits is accepted, and so is a long text that
   // starts with a sound number.
   EXPECT_TRUE(ConvertSettings({"12", "12", "143165576.4", "1"}, {15, 15}).ok());
   EXPECT_TRUE(ConvertSettings({"12" + std::string(10000, ' '), "12", "18", "1"}, {15, 15}).ok());
+  EXPECT_EQ(ConvertSettings({"12", "12", "18", "1"}, {15, 15}).refused_field, -1);
+  // Each field's range follows its own factor.
+  EXPECT_EQ(ConvertSettings({"12", "0", "18", "1"}, {15, 1}).refusal,
+            "Block Height (px): \"0\" is too small. Enter a number of pixels from 1 to "
+            "2147483647.");
+}
+
+// The range a refusal states holds at every factor: both ends are accepted,
+// and one step beyond either end is refused.
+TEST(ConvertSettings, TheStatedRangeIsTheAcceptedOne) {
+  for (int factor = 1; factor <= 3000; ++factor) {
+    const std::string refusal = ConvertSettings({"0", "12", "18", "1"}, {factor, 15}).refusal;
+    // "... from SMALLEST to LARGEST."
+    const std::size_t from = refusal.rfind(" from ");
+    const std::size_t to = refusal.find(" to ", from);
+    ASSERT_NE(to, std::string::npos) << refusal;
+    ASSERT_EQ(refusal.back(), '.') << refusal;
+    const std::string smallest = refusal.substr(from + 6, to - from - 6);
+    const std::string largest = refusal.substr(to + 4, refusal.size() - 1 - (to + 4));
+    const auto bw = [factor](const std::string& text) {
+      return ConvertSettings({text, "12", "18", "1"}, {factor, 15});
+    };
+    EXPECT_TRUE(bw(smallest).ok()) << factor << ": " << smallest;
+    EXPECT_TRUE(bw(largest).ok()) << factor << ": " << largest;
+    EXPECT_FALSE(bw(std::to_string(std::stoll(largest) + 1)).ok()) << factor;
+    EXPECT_FALSE(bw(std::to_string(std::stod(smallest) - 0.001)).ok()) << factor;
+  }
 }
 
 }  // namespace
