@@ -31,13 +31,13 @@ void DisparityRun::Start() {
   if (!settings.ok()) {
     running_ = false;
     IdleReset();
-    controls_.ReportProblem(settings.refusal);
+    controls_.RefuseSetting(settings.refused_field, settings.refusal);
     return;
   }
   try {
     matching::PrepareMap(panels_);
-    const matching::WalkEnd end =
-        matching::WalkMap(panels_, {settings.parameters, factors_}, search_, *this);
+    map_ = {{settings.parameters, factors_}, {}};
+    const matching::WalkEnd end = matching::WalkMap(panels_, map_.settings, search_, *this);
     if (end == matching::WalkEnd::kGridDone) {
       IdleReset();
       controls_.Beep();
@@ -55,7 +55,8 @@ void DisparityRun::BlockStarting(int percent) {
   controls_.SetStatusText(ProgressText(percent));
 }
 
-bool DisparityRun::BlockDone(const matching::BlockResult&) {
+bool DisparityRun::BlockDone(const matching::BlockResult& block) {
+  map_.blocks.push_back(block);
   if (!running_) {
     if (!abandoned_) IdleReset();
     return false;

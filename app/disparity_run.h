@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "matching/matching.h"
 #include "panels/panels.h"
@@ -26,8 +27,16 @@ class RunControls {
   // Handles every pending window event, then returns.
   virtual void Yield() = 0;
   virtual void Beep() = 0;
-  // A run that was refused or broke off tells the user why.
+  // A run that broke off tells the user why.
   virtual void ReportProblem(const std::string& message) = 0;
+  // Start refused the setting at `field` (its place in SettingTexts) and says why.
+  virtual void RefuseSetting(int field, const std::string& message) = 0;
+};
+
+// The map a run painted: its settings and each block's result in grid order.
+struct MapRecord {
+  matching::SearchSettings settings;
+  std::vector<matching::BlockResult> blocks;
 };
 
 // "Progress: 42%"
@@ -50,6 +59,8 @@ class DisparityRun : private matching::WalkObserver {
 
   bool Running() const { return running_; }
   bool Active() const { return active_; }
+  // The blocks on the output panel, from the last run that painted any.
+  const MapRecord& Map() const { return map_; }
 
  private:
   void BlockStarting(int percent) override;
@@ -63,6 +74,7 @@ class DisparityRun : private matching::WalkObserver {
   bool running_ = false;
   bool active_ = false;
   bool abandoned_ = false;
+  MapRecord map_;
 };
 
 }  // namespace app

@@ -34,6 +34,7 @@ struct FakeControls : RunControls {
   std::vector<int> progress;
   std::vector<std::string> status;
   std::vector<std::string> problems;
+  std::vector<int> refused_fields;
   int yields = 0;
   int beeps = 0;
   int calls = 0;
@@ -49,6 +50,9 @@ struct FakeControls : RunControls {
   }
   void Beep() override { ++calls, ++beeps; }
   void ReportProblem(const std::string& m) override { ++calls, problems.push_back(m); }
+  void RefuseSetting(int field, const std::string& m) override {
+    ++calls, problems.push_back(m), refused_fields.push_back(field);
+  }
 
   bool Idle() const {
     return !enabled.at(RunButton::kStop) && enabled.at(RunButton::kStart) &&
@@ -128,6 +132,11 @@ TEST_F(DisparityRunTest, WalksTheGridAndEndsIdleWithABeep) {
   EXPECT_EQ(left.Drawings().size(), 1u);
   EXPECT_EQ(right.Drawings().size(), 1u);
   EXPECT_EQ(output.Drawings().size(), 2 * 945u);
+  // The run keeps what it painted, for the map's read-out.
+  ASSERT_EQ(run.Map().blocks.size(), 945u);
+  EXPECT_EQ(run.Map().blocks[35].y, 181);
+  EXPECT_EQ(run.Map().settings.block.bw, 180);
+  EXPECT_EQ(run.Map().settings.factors, kScale);
 }
 
 TEST_F(DisparityRunTest, PaintsBlocksAndMarkers) {
@@ -200,13 +209,17 @@ TEST_F(DisparityRunTest, RefusedSettingsTouchNoPanel) {
                                   {"12", "0", "18", "1"},
                                   {"12", "12", "", "1"},
                                   {"12", "12", "18", "1e400"}};
-  for (const SettingTexts& texts : refused) {
+  for (int field = 0; field < 4; ++field) {
+    const SettingTexts& texts = refused[field];
     controls.settings = texts;
     controls.problems.clear();
+    controls.refused_fields.clear();
     DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
     run.Start();
     EXPECT_TRUE(blocks.empty());
     ASSERT_EQ(controls.problems.size(), 1u) << texts[0];
+    EXPECT_EQ(controls.refused_fields, std::vector<int>{field});
+    EXPECT_TRUE(run.Map().blocks.empty());
     EXPECT_TRUE(controls.Idle());
     EXPECT_FALSE(run.Running());
     EXPECT_EQ(output.Drawings().size(), 1u);

@@ -312,4 +312,13 @@ void Form1::ReportProblem(const std::string& message) {
                        QString::fromStdString(message));
 }
 
+// Once the message is read, the field at fault is ready to be typed over.
+void Form1::RefuseSetting(int field, const std::string& message) {
+  ReportProblem(message);
+  if (field < 0 || field >= int(setting_fields_.size())) return;
+  QLineEdit* text = setting_fields_[std::size_t(field)];
+  text->setFocus(Qt::OtherFocusReason);
+  text->selectAll();
+}
+
 }  // namespace app

@@ -78,6 +78,7 @@ class Form1 : public QWidget, private RunControls {
   void Yield() override;
   void Beep() override;
   void ReportProblem(const std::string& message) override;
+  void RefuseSetting(int field, const std::string& message) override;
 
   Desktop& desktop_;
   const panels::TwipsPerPixel factors_;

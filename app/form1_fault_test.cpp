@@ -37,6 +37,8 @@ TEST_F(Form1FaultTest, HostileSettingsAreRefusedBeforeAnyPanelIsTouched) {
   ResizeClient(500, 400);  // the resize rule gives the panels the page again
   const std::int32_t page_width = Model("Picture1").Width();
   ASSERT_NE(page_width, left_width);
+  form->Tabs().Tabs()->setCurrentIndex(3);  // "Options"
+  ASSERT_TRUE(Model("Picture4").Visible());
 
   struct Case {
     const char* field;
@@ -59,11 +61,15 @@ TEST_F(Form1FaultTest, HostileSettingsAreRefusedBeforeAnyPanelIsTouched) {
     UseQuickSettings();
     Field(c.field).setText(QString::fromStdString(c.text));
     desktop.messages.clear();
+    Button("Command2").setFocus();
     Button("Command2").click();
     ASSERT_EQ(desktop.messages.size(), 1u) << c.field << " " << c.text.substr(0, 20);
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kWarning);
     EXPECT_TRUE(desktop.messages[0].text.startsWith(c.reason))
         << desktop.messages[0].text.toStdString();
+    // The field at fault has the focus, its text selected to be typed over.
+    EXPECT_EQ(form->focusWidget(), &Field(c.field)) << c.field;
+    EXPECT_EQ(Field(c.field).selectedText(), Field(c.field).text()) << c.field;
     EXPECT_EQ(MapBoxes(), map);
     EXPECT_EQ(Model("Picture1").Width(), page_width);
     EXPECT_EQ(Model("Picture2").Width(), page_width);
