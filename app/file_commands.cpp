@@ -29,7 +29,7 @@ void SaveOutput(const FileCommandContext& context, const panels::Panel& output) 
   context.dialog.SetFilter(kSaveFilter);
   if (!context.dialog.ShowSave()) return;
   const QString path = context.dialog.FileName();
-  const std::string problem = panels::SavePictureBmp(output.Image(), path.toStdString());
+  const std::string problem = panels::SavePictureBmp(output.WholeImage(), path.toStdString());
   if (!problem.empty()) {
     context.desktop.ShowMessage(context.owner, MessageIcon::kWarning, kProblemTitle,
                                 QString::fromStdString(problem));

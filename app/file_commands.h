@@ -29,7 +29,9 @@ void BrowsePicture(const FileCommandContext& context, panels::Panel& panel);
 
 // Save output: asks for a file name and writes the output panel's whole
 // drawable area there as a Windows bitmap, whatever the name's extension,
-// then confirms it. A failed save replaces nothing and says which file and why.
+// then confirms it. Blocks of the map that reach past the drawable area are
+// saved too: the bitmap grows to hold them. A failed save replaces nothing and says which file and
+// why.
 void SaveOutput(const FileCommandContext& context, const panels::Panel& output);
 
 }  // namespace app

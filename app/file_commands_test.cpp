@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "app/form1_fixture.h"
+#include "cli/disparity_job.h"
 
 namespace app {
 namespace {
@@ -206,6 +207,52 @@ TEST_F(FileCommandsTest, SavesABitmapOfTheWholeOutputPanelWhateverTheName) {
   desktop.answers.push_back(path);
   Button("Command5").click();
   EXPECT_EQ(QImage::fromData(ReadAll(path), "BMP").size(), QSize(392, 435));
+}
+
+// A left view of noise and a right view that sees it 5 pixels further left.
+panels::PictureRef Noise(int width, int height, int shift) {
+  auto p = std::make_shared<panels::Picture>(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned h = unsigned(x + shift) * 2654435761u ^ unsigned(y) * 40503u;
+      p->At(x, y) = panels::Rgb(h >> 24, (h >> 16) & 0xFF, (h >> 8) & 0xFF);
+    }
+  }
+  return p;
+}
+
+TEST_F(FileCommandsTest, SavesTheWholeMapOfAPairLargerThanThePage) {
+  const panels::PictureRef left = Noise(700, 650, 0);
+  const panels::PictureRef right = Noise(700, 650, 5);
+  Model("Picture1").SetPicture(left);
+  Model("Picture2").SetPicture(right);
+  const matching::SettingTexts texts{"20", "20", "10", "1"};
+  for (int k = 0; k < 4; ++k)
+    Field(("Text" + std::to_string(k + 1)).c_str()).setText(texts[k].c_str());
+  Button("Command2").click();
+  ASSERT_EQ(desktop.beeps, 1);
+  ASSERT_EQ(Model("Picture3").Width(), 545 * 15);  // the page, as ever
+
+  const QString path = Path("whole.bmp");
+  desktop.answers.push_back(path);
+  Button("Command5").click();
+
+  const QImage saved = QImage::fromData(ReadAll(path), "BMP");
+  // Blocks of 300 units from 1 unit on: 35 columns end at pixel 700 and 33
+  // rows, the last one starting at pixel 640, at pixel 660.
+  ASSERT_EQ(saved.size(), QSize(701, 661));
+  const cli::DisparityMap expected = cli::ComputeDisparityMap(
+      left, right, {matching::ConvertSettings(texts, {15, 15}).parameters, {15, 15}}, 1);
+  ASSERT_EQ(expected.map.width, 700);
+  int differing = 0;
+  for (int y = 0; y < 650; ++y) {
+    for (int x = 0; x < 700; ++x) differing += saved.pixel(x, y) != ToQRgb(expected.map.At(x, y));
+  }
+  EXPECT_EQ(differing, 0);
+  // Past the picture: the last blocks and their outlines.
+  EXPECT_EQ(saved.pixel(700, 300), qRgb(0, 0, 0));
+  EXPECT_EQ(saved.pixel(300, 660), qRgb(0, 0, 0));
+  EXPECT_EQ(saved.pixel(300, 655), ToQRgb(Model("Picture3").PixelAt(300, 655)));
 }
 
 TEST_F(FileCommandsTest, SavingOverTheLoadedLeftPictureWritesTheMapThere) {

@@ -57,15 +57,19 @@ void Panel::SetHeight(std::int32_t height) {
 void Panel::Cls() {
   if (drawings_.empty()) return;
   drawings_.clear();
+  drawn_width_ = 0;
+  drawn_height_ = 0;
   ++generation_;
 }
 
 void Panel::Line(double x1, double y1, double x2, double y2, Colour colour, BoxStyle style) {
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
   const TwipsPerPixel f = scale_;
-  drawings_.push_back({PixelOf(std::min(x1, x2), f.x), PixelOf(std::min(y1, y2), f.y),
-                       PixelOf(std::max(x1, x2), f.x), PixelOf(std::max(y1, y2), f.y), colour,
-                       style});
+  const DrawnBox& box = drawings_.emplace_back(
+      DrawnBox{PixelOf(std::min(x1, x2), f.x), PixelOf(std::min(y1, y2), f.y),
+               PixelOf(std::max(x1, x2), f.x), PixelOf(std::max(y1, y2), f.y), colour, style});
+  drawn_width_ = std::max(drawn_width_, box.right + 1);
+  drawn_height_ = std::max(drawn_height_, box.bottom + 1);
 }
 
 Colour Panel::Point(float x, float y) const {
@@ -123,11 +127,27 @@ void Panel::ReadRow(std::int32_t py, std::int32_t px0, std::int32_t n, Colour* o
   }
 }
 
-Picture Panel::Image() const {
-  Picture image(PixelWidth(), PixelHeight(), kBackground);
+std::int32_t Panel::ExtentWidth() const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      std::max<std::int64_t>(PixelWidth(), drawn_width_), 0, kMaxExtentSide));
+}
+
+std::int32_t Panel::ExtentHeight() const {
+  const std::int64_t rows =
+      std::min<std::int64_t>(std::max<std::int64_t>(PixelHeight(), drawn_height_), kMaxExtentSide);
+  const std::int64_t width = std::max(ExtentWidth(), 1);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(rows, 0, kMaxExtentPixels / width));
+}
+
+Picture Panel::Image() const { return ImageOf(PixelWidth(), PixelHeight()); }
+
+Picture Panel::WholeImage() const { return ImageOf(ExtentWidth(), ExtentHeight()); }
+
+Picture Panel::ImageOf(std::int32_t width, std::int32_t height) const {
+  Picture image(width, height, kBackground);
   if (picture_) {
-    const int w = std::min(image.width, picture_->width);
-    const int h = std::min(image.height, picture_->height);
+    const int w = std::min({image.width, PixelWidth(), picture_->width});
+    const int h = std::min({image.height, PixelHeight(), picture_->height});
     for (int y = 0; y < h; ++y) {
       std::copy_n(picture_->pixels.begin() + std::ptrdiff_t(y) * picture_->width, w,
                   image.pixels.begin() + std::ptrdiff_t(y) * image.width);

@@ -79,6 +79,18 @@ class Panel {
   // The whole drawable area as it looks.
   Picture Image() const;
 
+  // Pixel size of the drawable area together with every drawing that reaches
+  // past it to the right or downwards (drawings are clipped at the top and
+  // left edges), each side held at kMaxExtentSide and the area at
+  // kMaxExtentPixels (rows beyond that are left out).
+  static constexpr std::int32_t kMaxExtentSide = 1 << 16;
+  static constexpr std::int64_t kMaxExtentPixels = std::int64_t{1} << 27;
+  std::int32_t ExtentWidth() const;
+  std::int32_t ExtentHeight() const;
+  // Image() over that extent: drawings beyond the drawable area over the
+  // background; the picture stays clipped to the drawable area.
+  Picture WholeImage() const;
+
   // The drawing layer in the order drawn; `DrawingGeneration` changes whenever
   // earlier boxes go away (Cls) or the picture changes, so a view can repaint
   // only the boxes added since it last looked.
@@ -88,6 +100,7 @@ class Panel {
  private:
   // std::invalid_argument for a factor below 1, which no loop could step by.
   static TwipsPerPixel Checked(TwipsPerPixel scale);
+  Picture ImageOf(std::int32_t width, std::int32_t height) const;
 
   TwipsPerPixel scale_;
   PictureRef picture_;
@@ -97,6 +110,9 @@ class Panel {
   std::int32_t height_ = 0;
   bool visible_ = true;
   std::vector<DrawnBox> drawings_;
+  // One past the rightmost column and the lowest row any drawing covers.
+  std::int64_t drawn_width_ = 0;
+  std::int64_t drawn_height_ = 0;
   std::uint64_t generation_ = 0;
 };
 

@@ -95,6 +95,45 @@ TEST_F(PanelTest, ImageShowsPictureDrawingsAndBackground) {
   EXPECT_EQ(image.At(5, 0), Panel::kBackground);
 }
 
+TEST_F(PanelTest, WholeImageAlsoCoversDrawingsPastTheDrawableArea) {
+  EXPECT_EQ(panel.ExtentWidth(), 6);
+  EXPECT_EQ(panel.ExtentHeight(), 5);
+  panel.Line(-30, -30, 9 * 15, 1 * 15, kRed, BoxStyle::kFilled);   // up to column 9, row 1
+  panel.Line(15, 15, 2 * 15, 7 * 15, kGreen, BoxStyle::kOutline);  // up to row 7
+  EXPECT_EQ(panel.ExtentWidth(), 10);
+  EXPECT_EQ(panel.ExtentHeight(), 8);
+
+  panel.SetWidth(8 * 15);  // the picture stays clipped to the drawable area
+  panel.SetHeight(2 * 15);
+  const Picture whole = panel.WholeImage();
+  ASSERT_EQ(whole.width, 10);
+  ASSERT_EQ(whole.height, 8);
+  const Picture drawable = panel.Image();
+  for (int y = 0; y < whole.height; ++y) {
+    for (int x = 0; x < whole.width; ++x) {
+      // Every pixel of the two-pixel-wide outline lies on one of its edges.
+      const Colour expected = x < drawable.width && y < drawable.height ? drawable.At(x, y)
+                              : (x == 1 || x == 2) && y >= 1 && y <= 7  ? kGreen
+                              : x <= 9 && y <= 1                        ? kRed
+                                                                        : Panel::kBackground;
+      EXPECT_EQ(whole.At(x, y), expected) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(whole.At(3, 2), Panel::kBackground);  // the picture's third row is not drawable
+
+  panel.Cls();
+  EXPECT_EQ(panel.ExtentWidth(), 8);
+  EXPECT_EQ(panel.ExtentHeight(), 2);
+}
+
+TEST_F(PanelTest, TheExtentIsHeldWithinItsLimits) {
+  panel.Line(0, 0, 1e15, 15, kRed, BoxStyle::kFilled);
+  EXPECT_EQ(panel.ExtentWidth(), Panel::kMaxExtentSide);
+  EXPECT_EQ(panel.ExtentHeight(), 5);
+  panel.Line(0, 0, 15, 1e15, kRed, BoxStyle::kFilled);
+  EXPECT_EQ(panel.ExtentHeight(), Panel::kMaxExtentPixels / Panel::kMaxExtentSide);
+}
+
 TEST_F(PanelTest, NegativeSizeIsRefusedAndChangesNothing) {
   EXPECT_THROW(panel.SetWidth(-1), std::invalid_argument);
   EXPECT_THROW(panel.SetHeight(-15), std::invalid_argument);
