@@ -10,11 +10,16 @@ const QString kProblemTitle = "Stereo Disparity Mapper";
 
 }  // namespace
 
-void BrowsePicture(const FileCommandContext& context, panels::Panel& panel) {
+bool BrowsePicture(const FileCommandContext& context, panels::Panel& panel) {
   context.dialog.SetFilter(kBrowseFilter);
-  if (!context.dialog.ShowOpen()) return;
-  const panels::PictureLoad load = panels::LoadPicture(context.dialog.FileName().toStdString());
+  if (!context.dialog.ShowOpen()) return false;
+  return OpenPicture(context, panel, context.dialog.FileName());
+}
+
+bool OpenPicture(const FileCommandContext& context, panels::Panel& panel, const QString& path) {
+  const panels::PictureLoad load = panels::LoadPicture(path.toStdString());
   if (load.picture) {
+    panel.Cls();  // markers drawn for the previous picture mean nothing on this one
     panel.SetPicture(load.picture);
   } else {
     context.desktop.ShowMessage(context.owner, MessageIcon::kWarning, kProblemTitle,
@@ -23,6 +28,7 @@ void BrowsePicture(const FileCommandContext& context, panels::Panel& panel) {
   context.measure.SetPicture(panel.GetPicture());
   GuardedStep([&] { panel.SetWidth(context.measure.Width()); });
   GuardedStep([&] { panel.SetHeight(context.measure.Height()); });
+  return load.picture != nullptr;
 }
 
 void SaveOutput(const FileCommandContext& context, const panels::Panel& output) {

@@ -21,11 +21,16 @@ struct FileCommandContext {
   QWidget* owner;  // for message boxes
 };
 
-// Left browse and Right browse: asks for a picture file, shows it on `panel`
-// and fits the panel to the picture's natural size. A file that does not
-// load leaves the panel's picture as it was, fits the panel to that picture
-// and tells the user which file could not be opened and why.
-void BrowsePicture(const FileCommandContext& context, panels::Panel& panel);
+// Left browse and Right browse: asks for a picture file and opens it on
+// `panel` (OpenPicture). True when a new picture was loaded.
+bool BrowsePicture(const FileCommandContext& context, panels::Panel& panel);
+
+// Shows the picture file at `path` on `panel`, without drawings, and fits the
+// panel to the picture's natural size. A file that does not load leaves the
+// panel's picture and drawings as they were, fits the panel to that picture
+// and tells the user which file could not be opened and why. True when the
+// picture was loaded.
+bool OpenPicture(const FileCommandContext& context, panels::Panel& panel, const QString& path);
 
 // Save output: asks for a file name and writes the output panel's whole
 // drawable area there as a Windows bitmap, whatever the name's extension,

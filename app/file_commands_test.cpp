@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <ostream>
 
 #include "app/form1_fixture.h"
@@ -310,6 +314,102 @@ TEST_F(FileCommandsTest, ASaveDuringARunWritesThePartialMapAndTheRunGoesOn) {
   EXPECT_NE(Model("Picture3").PixelAt(90, 30), panels::Panel::kBackground);
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].title, "Success");
+}
+
+TEST_F(FileCommandsTest, ANewPictureStartsWithoutTheMarkersOfTheLastRun) {
+  for (const auto& [field, text] :
+       {std::pair{"Text1", "60"}, {"Text2", "60"}, {"Text3", "2"}, {"Text4", "0"}}) {
+    Field(field).setText(text);
+  }
+  Button("Command2").click();
+  ASSERT_EQ(Model("Picture1").Drawings().size(), 1u);
+  Browse("Command3", Path("missing.bmp"));  // no new picture: the marker stays
+  EXPECT_EQ(Model("Picture1").Drawings().size(), 1u);
+  Browse("Command3", Picture("left.bmp", 7, 5, "BMP"));
+  EXPECT_TRUE(Model("Picture1").Drawings().empty());
+  EXPECT_EQ(Model("Picture2").Drawings().size(), 1u);  // the other panel keeps its marker
+}
+
+TEST_F(FileCommandsTest, ThePairOfTheCommandLineOpensAndNamesItselfInTheTitle) {
+  const QString left = Picture("left.bmp", 7, 5, "BMP");
+  const QString right = Picture("right.jpg", 9, 4, "JPEG");
+  form->OpenPair({left, right});
+  EXPECT_EQ(Model("Picture1").GetPicture()->width, 7);
+  EXPECT_EQ(Model("Picture2").GetPicture()->width, 9);
+  EXPECT_EQ(Model("Picture2").Width(), 9 * 15);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(form->windowTitle(), "Stereo Disparity Mapper - left.bmp / right.jpg");
+}
+
+TEST_F(FileCommandsTest, AMissingFileOfTheCommandLineWarnsAsBrowseDoes) {
+  const QString left = Picture("left.bmp", 7, 5, "BMP");
+  const panels::PictureRef right_before = Model("Picture2").GetPicture();
+  form->OpenPair({left, Path("missing.jpg"), Path("third.jpg")});
+
+  EXPECT_EQ(Model("Picture1").GetPicture()->width, 7);
+  EXPECT_EQ(Model("Picture2").GetPicture(), right_before);
+  EXPECT_EQ(Model("Picture2").Width(), 411 * 15);
+  ASSERT_EQ(desktop.messages.size(), 2u);
+  EXPECT_EQ(desktop.messages[0].icon, MessageIcon::kWarning);
+  EXPECT_TRUE(desktop.messages[0].text.startsWith("Cannot load " + Path("missing.jpg") + ": "))
+      << desktop.messages[0].text.toStdString();
+  EXPECT_TRUE(desktop.messages[1].text.endsWith("left out: " + Path("third.jpg")))
+      << desktop.messages[1].text.toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Stereo Disparity Mapper - left.bmp / (built-in)");
+  ExpectIdle();
+}
+
+// Drags `path` over `target` at `at` and drops it there; whether the drag was accepted.
+bool DropFile(QWidget* target, QPoint at, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(FileCommandsTest, APictureDroppedOnTheLeftOrRightTabOrPanelOpensThere) {
+  QTabBar* tabs = form->Tabs().Tabs();
+  const QString first = Picture("first.bmp", 7, 5, "BMP");
+  const QString second = Picture("second.png", 3, 2, "PNG");
+
+  EXPECT_TRUE(DropFile(tabs, tabs->tabRect(1).center(), first));  // "Left Image"
+  EXPECT_EQ(Model("Picture1").GetPicture()->width, 7);
+  EXPECT_EQ(Model("Picture1").Width(), 7 * 15);
+  EXPECT_TRUE(DropFile(tabs, tabs->tabRect(2).center(), second));  // "Right Image"
+  EXPECT_EQ(Model("Picture2").GetPicture()->width, 3);
+
+  tabs->setCurrentIndex(2);
+  EXPECT_TRUE(DropFile(&form->Panel("Picture2"), {1, 1}, first));
+  EXPECT_EQ(Model("Picture2").GetPicture()->width, 7);
+
+  // Not on the other tabs, and not a missing file without saying so.
+  const panels::PictureRef left = Model("Picture1").GetPicture();
+  EXPECT_FALSE(DropFile(tabs, tabs->tabRect(0).center(), second));  // "Output Image"
+  EXPECT_FALSE(DropFile(tabs, tabs->tabRect(3).center(), second));  // "Options"
+  EXPECT_EQ(Model("Picture1").GetPicture(), left);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(DropFile(tabs, tabs->tabRect(1).center(), Path("missing.bmp")));
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_TRUE(desktop.messages[0].text.startsWith("Cannot load " + Path("missing.bmp")));
+  EXPECT_EQ(Model("Picture1").GetPicture(), left);
+  EXPECT_TRUE(desktop.dialogs.empty());
+}
+
+TEST_F(FileCommandsTest, NoPictureIsDroppedOnARun) {
+  Field("Text1").setText("60");
+  Field("Text2").setText("60");
+  const QString other = Picture("other.bmp", 7, 5, "BMP");
+  QTabBar* tabs = form->Tabs().Tabs();
+  bool accepted = true;
+  AtYield(2, [&] { accepted = DropFile(tabs, tabs->tabRect(1).center(), other); });
+  Button("Command2").click();
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(Model("Picture1").GetPicture()->width, 411);
 }
 
 }  // namespace

@@ -2,18 +2,23 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/file_commands.h"
@@ -206,6 +211,12 @@ void Form1::BindControls() {
   progress_bar_ = required(Find<QProgressBar>("ProgressBar1"), "ProgressBar1");
 }
 
+FileCommandContext Form1::Files() { return {*common_dialog_, image1_, desktop_, this}; }
+
+PanelView& Form1::ViewOf(PictureSide side) const {
+  return side == PictureSide::kLeft ? *left_view_ : *right_view_;
+}
+
 void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     run_->Start();
@@ -214,19 +225,92 @@ void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStop)], &QPushButton::clicked, this,
           [this] { run_->Stop(); });
   connect(tab_strip_, &TabStrip::TabClicked, this, &Form1::SwitchTab);
-  const FileCommandContext files{*common_dialog_, image1_, desktop_, this};
-  connect(run_buttons_[std::size_t(RunButton::kLeftBrowse)], &QPushButton::clicked, this,
-          [this, files] {
-            BrowsePicture(files, left_view_->Model());
-            SyncPanels();
-          });
-  connect(run_buttons_[std::size_t(RunButton::kRightBrowse)], &QPushButton::clicked, this,
-          [this, files] {
-            BrowsePicture(files, right_view_->Model());
-            SyncPanels();
-          });
+  for (const auto& [button, side] : {std::pair{RunButton::kLeftBrowse, PictureSide::kLeft},
+                                     std::pair{RunButton::kRightBrowse, PictureSide::kRight}}) {
+    connect(run_buttons_[std::size_t(button)], &QPushButton::clicked, this, [this, side] {
+      if (BrowsePicture(Files(), ViewOf(side).Model())) {
+        picture_names_[std::size_t(side)] = QFileInfo(common_dialog_->FileName()).fileName();
+        ShowPictureNames();
+      }
+      SyncPanels();
+    });
+  }
   connect(save_button_, &QPushButton::clicked, this,
-          [this, files] { SaveOutput(files, output_view_->Model()); });
+          [this] { SaveOutput(Files(), output_view_->Model()); });
+  AcceptPictureDrops(left_view_);
+  AcceptPictureDrops(right_view_);
+  AcceptPictureDrops(tab_strip_->Tabs());
+}
+
+bool Form1::OpenPicture(PictureSide side, const QString& path) {
+  const bool opened = app::OpenPicture(Files(), ViewOf(side).Model(), path);
+  if (opened) {
+    picture_names_[std::size_t(side)] = QFileInfo(path).fileName();
+    ShowPictureNames();
+  }
+  SyncPanels();
+  return opened;
+}
+
+void Form1::OpenPair(const QStringList& files) {
+  if (files.size() > 0) OpenPicture(PictureSide::kLeft, files[0]);
+  if (files.size() > 1) OpenPicture(PictureSide::kRight, files[1]);
+  if (files.size() > 2) {
+    ReportProblem(
+        ("Opens two pictures, LEFT and RIGHT; left out: " + files.mid(2).join(", ")).toStdString());
+  }
+}
+
+// "Stereo Disparity Mapper - left.jpg / right.jpg" once a picture of the
+// user's own is shown; the program's name alone over the built-in pair.
+void Form1::ShowPictureNames() {
+  QString title = ToQString(kForm1Caption);
+  if (!picture_names_[0].isEmpty() || !picture_names_[1].isEmpty()) {
+    const auto name = [](const QString& n) { return n.isEmpty() ? QString("(built-in)") : n; };
+    title += " - " + name(picture_names_[0]) + " / " + name(picture_names_[1]);
+  }
+  setWindowTitle(title);
+}
+
+void Form1::AcceptPictureDrops(QWidget* target) {
+  target->setAcceptDrops(true);
+  target->installEventFilter(this);
+}
+
+// The side a drop at `at` on a watched widget would open a picture on, while
+// that side's browse button is enabled (not during a run).
+std::optional<PictureSide> Form1::DropTarget(QObject* watched, QPoint at) const {
+  std::optional<PictureSide> side;
+  if (watched == left_view_) side = PictureSide::kLeft;
+  if (watched == right_view_) side = PictureSide::kRight;
+  if (watched == tab_strip_->Tabs()) {
+    const int tab = tab_strip_->Tabs()->tabAt(at);
+    if (tab >= 0 && tab < int(kForm1Tabs.size())) {
+      if (kForm1Tabs[std::size_t(tab)].panel == "Picture1") side = PictureSide::kLeft;
+      if (kForm1Tabs[std::size_t(tab)].panel == "Picture2") side = PictureSide::kRight;
+    }
+  }
+  const RunButton browse =
+      side == PictureSide::kLeft ? RunButton::kLeftBrowse : RunButton::kRightBrowse;
+  if (!side || !run_buttons_[std::size_t(browse)]->isEnabled()) return std::nullopt;
+  return side;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+  const std::optional<PictureSide> side = DropTarget(watched, drop->position().toPoint());
+  if (urls.size() != 1 || !urls.front().isLocalFile() || !side) {
+    drop->ignore();
+    return true;
+  }
+  drop->acceptProposedAction();
+  if (type == QEvent::Drop) OpenPicture(*side, urls.front().toLocalFile());
+  return true;
 }
 
 PanelView& Form1::Panel(std::string_view name) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ class QPushButton;
 class QStatusBar;
 
 namespace app {
+
+struct FileCommandContext;
+
+// The two image panels a picture file can be opened on.
+enum class PictureSide { kLeft, kRight };  // Picture1, Picture2
 
 // The main window. Its controls come from the control table; it reacts to
 // the Start, Stop and file buttons, to size changes (the resize rule) and to
@@ -48,6 +54,15 @@ class Form1 : public QWidget, private RunControls {
   const DisparityRun& Run() const { return *run_; }
   panels::TwipsPerPixel Factors() const { return factors_; }
 
+  // Opens a picture file on the left or the right panel, as the browse
+  // buttons do once a file is chosen; false when it could not be loaded.
+  // Files given on the command line and files dropped on the Left or Right
+  // tab or panel come this way.
+  bool OpenPicture(PictureSide side, const QString& path);
+  // The files of a command line "LEFT RIGHT": the first on the left panel, the
+  // second on the right one; further files are named in a warning and left out.
+  void OpenPair(const QStringList& files);
+
   // Client area in logical units, and the status bar's height.
   float ScaleWidth() const;
   float ScaleHeight() const;
@@ -56,6 +71,8 @@ class Form1 : public QWidget, private RunControls {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Picture files dropped on the Left and Right tabs and panels.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Create(const ControlDescription& c);
@@ -69,6 +86,11 @@ class Form1 : public QWidget, private RunControls {
   void ApplyResizeRule();
   void SwitchTab();
   void SyncPanels();
+  FileCommandContext Files();
+  PanelView& ViewOf(PictureSide side) const;
+  void ShowPictureNames();
+  void AcceptPictureDrops(QWidget* target);
+  std::optional<PictureSide> DropTarget(QObject* watched, QPoint at) const;
 
   // RunControls
   void SetEnabled(RunButton button, bool enabled) override;
@@ -98,6 +120,7 @@ class Form1 : public QWidget, private RunControls {
   panels::MeasuringImage image1_;
   std::unique_ptr<CommonDialog> common_dialog_;
   std::unique_ptr<DisparityRun> run_;
+  std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
 };
 
 }  // namespace app

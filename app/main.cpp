@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QScreen>
 
 #include "app/desktop.h"
@@ -9,6 +10,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Stereo Disparity Mapper");
   QApplication::setApplicationVersion(SDM_VERSION);
+  QCommandLineParser command_line;
+  command_line.setApplicationDescription(
+      "Compares the two pictures of a stereo pair block by block and paints their disparity "
+      "map. Without files it opens on a built-in pair.");
+  command_line.addHelpOption();
+  command_line.addVersionOption();
+  command_line.addPositionalArgument("LEFT", "The left picture (BMP, JPEG or GIF).", "[LEFT");
+  command_line.addPositionalArgument("RIGHT", "The right picture.", "[RIGHT]]");
+  command_line.process(application);
   // The display's factors are read once; the window hands them to everything it makes.
   panels::TwipsPerPixel factors;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -17,5 +27,7 @@ int main(int argc, char** argv) {
   app::QtDesktop desktop;
   app::Form1 form(desktop, factors);
   form.show();
+  // A file that cannot be read is named in a warning over the open window.
+  form.OpenPair(command_line.positionalArguments());
   return QApplication::exec();
 }
