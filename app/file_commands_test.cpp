@@ -213,27 +213,13 @@ TEST_F(FileCommandsTest, SavesABitmapOfTheWholeOutputPanelWhateverTheName) {
   EXPECT_EQ(QImage::fromData(ReadAll(path), "BMP").size(), QSize(392, 435));
 }
 
-// A left view of noise and a right view that sees it 5 pixels further left.
-panels::PictureRef Noise(int width, int height, int shift) {
-  auto p = std::make_shared<panels::Picture>(width, height, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned h = unsigned(x + shift) * 2654435761u ^ unsigned(y) * 40503u;
-      p->At(x, y) = panels::Rgb(h >> 24, (h >> 16) & 0xFF, (h >> 8) & 0xFF);
-    }
-  }
-  return p;
-}
-
 TEST_F(FileCommandsTest, SavesTheWholeMapOfAPairLargerThanThePage) {
   const panels::PictureRef left = Noise(700, 650, 0);
   const panels::PictureRef right = Noise(700, 650, 5);
   Model("Picture1").SetPicture(left);
   Model("Picture2").SetPicture(right);
   const matching::SettingTexts texts{"20", "20", "10", "1"};
-  for (int k = 0; k < 4; ++k)
-    Field(("Text" + std::to_string(k + 1)).c_str()).setText(texts[k].c_str());
-  Button("Command2").click();
+  RunWith(texts);
   ASSERT_EQ(desktop.beeps, 1);
   ASSERT_EQ(Model("Picture3").Width(), 545 * 15);  // the page, as ever
 

@@ -24,6 +24,7 @@
 #include "app/file_commands.h"
 #include "app/guarded_step.h"
 #include "app/logical_units.h"
+#include "app/readouts.h"
 #include "panels/picture_file.h"
 
 namespace app {
@@ -240,6 +241,10 @@ void Form1::ConnectEvents() {
   AcceptPictureDrops(left_view_);
   AcceptPictureDrops(right_view_);
   AcceptPictureDrops(tab_strip_->Tabs());
+  output_view_->SetReadout([this](QPoint pixel) { return MapReadout(run_->Map(), pixel); });
+  for (PanelView* view : {left_view_, right_view_}) {
+    view->SetReadout([view](QPoint pixel) { return PictureReadout(view->Model(), pixel); });
+  }
 }
 
 bool Form1::OpenPicture(PictureSide side, const QString& path) {
@@ -351,6 +356,12 @@ void Form1::ApplyResizeRule() {
     GuardedStep([&] { p.SetTop(500); });
     GuardedStep([&] { p.SetLeft(50); });
   }
+  // The Options panel never leaves the page the rule gives, so it shows where
+  // the image panels scroll.
+  const panels::Panel& options = resized_panels_[3]->Model();
+  const QRect page =
+      PixelRect(options.Left(), options.Top(), options.Width(), options.Height(), factors_);
+  for (PanelView* view : {left_view_, right_view_, output_view_}) view->SetPage(page);
   SyncPanels();
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/form1.h"
 #include "app/scripted_desktop.h"
@@ -29,6 +30,19 @@ inline void AtYield(int yields, std::function<void()> action) {
   timer->start(0);
 }
 
+// A view of noise; a right view made with a larger `shift` sees the scene
+// that many pixels further left.
+inline panels::PictureRef Noise(int width, int height, int shift) {
+  auto p = std::make_shared<panels::Picture>(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned h = unsigned(x + shift) * 2654435761u ^ unsigned(y) * 40503u;
+      p->At(x, y) = panels::Rgb(h >> 24, (h >> 16) & 0xFF, (h >> 8) & 0xFF);
+    }
+  }
+  return p;
+}
+
 class Form1Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +55,17 @@ class Form1Fixture : public ::testing::Test {
   QLineEdit& Field(const char* name) const { return *form->Find<QLineEdit>(name); }
   int Progress() const { return form->Find<QProgressBar>("ProgressBar1")->value(); }
   panels::Panel& Model(const char* name) const { return form->Panel(name).Model(); }
+
+  // Runs the built-in pair at the default settings.
+  void RunWithDefaults() { RunWith({"12", "12", "18", "1"}); }
+
+  // Types the four settings and runs the map to its end.
+  void RunWith(const matching::SettingTexts& texts) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      Field(("Text" + std::to_string(k + 1)).c_str()).setText(QString::fromStdString(texts[k]));
+    }
+    Button("Command2").click();
+  }
 
   // Resizes the client area and lets the window handle the change.
   void ResizeClient(int width_px, int height_px) {

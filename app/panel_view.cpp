@@ -1,9 +1,12 @@
 #include "app/panel_view.h"
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/logical_units.h"
@@ -13,12 +16,23 @@ namespace app {
 PanelView::PanelView(const panels::Panel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setVisible(false);
+  for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+    auto* bar = new QScrollBar(o, parent ? parent : this);
+    bar->setVisible(false);
+    connect(bar, &QScrollBar::valueChanged, this, &PanelView::Sync);
+    bars_[o == Qt::Horizontal ? 0 : 1] = bar;
+  }
   Sync();
 }
 
-// Drawings are kept in an image as large as the part of the panel a screen
-// can show, so a panel fitted to a huge picture costs no more than that.
-QSize PanelView::LayerSize() {
+void PanelView::SetPage(QRect page) {
+  page_ = page;
+  Sync();
+}
+
+// Drawings are kept in an image no larger than a screen can show, so a panel
+// fitted to a huge picture costs no more than that.
+QSize PanelView::LayerLimit() {
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s || s != limit_screen_) {
     // The screen's size is looked up once, again only when it changes.
@@ -31,14 +45,27 @@ QSize PanelView::LayerSize() {
           connect(s, &QScreen::virtualGeometryChanged, this, [this] { limit_screen_ = nullptr; });
     }
   }
-  return QSize(std::min(model_.PixelWidth(), limit_.width()),
-               std::min(model_.PixelHeight(), limit_.height()));
+  return limit_;
+}
+
+// The layer covers the panel and what is drawn past it. A map growing past
+// the panel block by block would redraw the layer at every new row, so it
+// grows in steps that at least double it.
+QSize PanelView::LayerSize(QSize content) {
+  const QSize limit = LayerLimit();
+  const QSize shown = PixelRect(0, 0, model_.Width(), model_.Height(), model_.Scale()).size();
+  if (content == shown) return content.boundedTo(limit);  // nothing drawn past the panel
+  const QSize now = layer_.Image().size();
+  if (now.width() >= content.width() && now.height() >= content.height()) return now;
+  return content.expandedTo(now * 2).boundedTo(limit);
 }
 
 void PanelView::Sync() {
-  const QRect rect =
+  const QRect panel =
       PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height(), model_.Scale());
-  if (geometry() != rect) setGeometry(rect);
+  content_ = QSize(model_.ExtentWidth(), model_.ExtentHeight()).expandedTo(panel.size());
+  panel_area_ = QRect(QPoint(0, 0), panel.size());
+  PlaceScrolled(panel, content_);
   if (isHidden() == model_.Visible()) setVisible(model_.Visible());
 
   if (model_.GetPicture() != shown_picture_) {
@@ -47,14 +74,63 @@ void PanelView::Sync() {
   }
   // A hidden panel's drawings reach its layer when it is painted next.
   if (!isVisible()) return;
-  const QRegion changed = layer_.Update(model_, LayerSize());
+  const QRegion changed = layer_.Update(model_, LayerSize(content_));
   if (!changed.isEmpty()) update(changed);
+}
+
+// Without a page, or while everything fits on it, the widget is the panel.
+// Otherwise it is the panel and what is drawn past it, moved by the scroll
+// position and masked to the page less the bars; of what lies past the
+// drawable area it shows only the part beyond the page at scroll position 0.
+void PanelView::PlaceScrolled(QRect panel, QSize content) {
+  const QPoint reach =
+      panel.topLeft() + QPoint(content.width(), content.height()) - page_.topLeft();
+  QSize view = page_.size();
+  bool across = false;
+  bool down = false;
+  if (!page_.isEmpty()) {
+    // Each bar takes room from the other direction, so look twice.
+    for (int pass = 0; pass < 2; ++pass) {
+      across = reach.x() > view.width();
+      down = reach.y() > view.height();
+      view = page_.size() - QSize(down ? bars_[1]->sizeHint().width() : 0,
+                                  across ? bars_[0]->sizeHint().height() : 0);
+    }
+  }
+  const bool shown = model_.Visible();
+  QScrollBar& h = *bars_[0];
+  QScrollBar& v = *bars_[1];
+  h.setRange(0, across ? std::max(0, reach.x() - view.width()) : 0);
+  v.setRange(0, down ? std::max(0, reach.y() - view.height()) : 0);
+  h.setPageStep(std::max(1, view.width()));
+  v.setPageStep(std::max(1, view.height()));
+  h.setSingleStep(20);
+  v.setSingleStep(20);
+  h.setGeometry(page_.left(), page_.top() + view.height(), view.width(),
+                page_.height() - view.height());
+  v.setGeometry(page_.left() + view.width(), page_.top(), page_.width() - view.width(),
+                view.height());
+  h.setVisible(shown && across);
+  v.setVisible(shown && down);
+  if (!across && !down) {
+    if (geometry() != panel) setGeometry(panel);
+    clearMask();
+    return;
+  }
+  const QRect rect(panel.topLeft() - QPoint(h.value(), v.value()), content);
+  if (geometry() != rect) setGeometry(rect);
+  const QPoint page_at = page_.topLeft() - panel.topLeft();  // in content pixels
+  QRegion visible = QRegion(QRect(QPoint(0, 0), content)) - QRect(page_at, page_.size());
+  visible += panel_area_;
+  setMask(visible & QRect(page_.topLeft() - rect.topLeft(), view));
+  h.raise();
+  v.raise();
 }
 
 void PanelView::paintEvent(QPaintEvent* event) {
   // Drawings made while the panel was hidden are taken in first; what they
   // changed outside this paint is painted next.
-  const QRegion elsewhere = layer_.Update(model_, LayerSize()) - event->region();
+  const QRegion elsewhere = layer_.Update(model_, LayerSize(content_)) - event->region();
   if (!elsewhere.isEmpty()) update(elsewhere);
   QPainter p(this);
   const QRect area = event->rect();
@@ -62,11 +138,41 @@ void PanelView::paintEvent(QPaintEvent* event) {
   if (shown_picture_) {
     // Only the part being painted is converted, so a huge picture costs no
     // copy of its own and a small repaint converts only a few pixels.
-    const QRect part = area & QRect(0, 0, shown_picture_->width, shown_picture_->height);
+    const QRect part =
+        area & panel_area_ & QRect(0, 0, shown_picture_->width, shown_picture_->height);
     if (!part.isEmpty()) p.drawImage(part.topLeft(), ToQImage(*shown_picture_, part));
   }
   const QRect drawn = area & layer_.Image().rect();
   if (!drawn.isEmpty()) p.drawImage(drawn.topLeft(), layer_.Image(), drawn);
+}
+
+void PanelView::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  // Shift turns the wheel sideways; a tilting wheel or a touchpad goes both ways.
+  const bool sideways = event->modifiers() & Qt::ShiftModifier;
+  const int across = sideways ? delta.y() + delta.x() : delta.x();
+  const int down = sideways ? 0 : delta.y();
+  bool used = false;
+  for (const auto& [bar, steps] : {std::pair{bars_[0], across}, std::pair{bars_[1], down}}) {
+    if (steps == 0 || !bar->isVisible()) continue;
+    // 120 is one notch of a wheel: three steps, as Qt's own views scroll.
+    bar->setValue(bar->value() - steps * 3 * bar->singleStep() / 120);
+    used = true;
+  }
+  event->setAccepted(used);
+}
+
+bool PanelView::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = ReadoutAt(help->pos());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, this);
+  }
+  return true;
 }
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
+#include <functional>
 
 #include "app/drawing_layer.h"
 #include "panels/panels.h"
@@ -13,6 +15,14 @@ namespace app {
 // drawings, logical geometry, visibility); the widget shows it: the picture
 // unscaled at the top-left corner, clipped, the background elsewhere and the
 // drawing layer above both.
+//
+// Given a page, the part of the window the panel lies on, the view scrolls
+// when the panel, or drawings past its edges, reach beyond the page: scroll
+// bars appear along the page's right and bottom edges, and the mouse wheel
+// scrolls (sideways with shift). Past the page it shows the drawings that
+// lie beyond the panel's drawable area too, so a map larger than the output
+// panel can be seen whole. At scroll position 0 everything on the page lies
+// where it would without scrolling.
 class PanelView : public QWidget {
  public:
   PanelView(const panels::Panel& model, QWidget* parent);
@@ -20,15 +30,31 @@ class PanelView : public QWidget {
   panels::Panel& Model() { return model_; }
   const panels::Panel& Model() const { return model_; }
 
+  // The page in the parent's pixels; an empty page never scrolls.
+  void SetPage(QRect page);
+  // Scroll bars along the page's bottom and right edges, shown only when needed.
+  QScrollBar& HorizontalBar() const { return *bars_[0]; }
+  QScrollBar& VerticalBar() const { return *bars_[1]; }
+
+  // The tooltip text for a pixel of the panel (from its top-left corner);
+  // an empty text shows no tooltip.
+  using Readout = std::function<QString(QPoint pixel)>;
+  void SetReadout(Readout readout) { readout_ = std::move(readout); }
+  QString ReadoutAt(QPoint pixel) const { return readout_ ? readout_(pixel) : QString(); }
+
   // Brings the widget in line with the model and repaints only what changed;
   // a hidden panel takes in its drawings when it is painted next.
   void Sync();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  QSize LayerSize();
+  QSize LayerLimit();
+  QSize LayerSize(QSize content);
+  void PlaceScrolled(QRect panel, QSize content);
 
   panels::Panel model_;
   panels::PictureRef shown_picture_;
@@ -36,6 +62,11 @@ class PanelView : public QWidget {
   QPointer<QScreen> limit_screen_;  // the screen limit_ was taken from
   QSize limit_;
   QMetaObject::Connection limit_watch_;
+  QRect page_;
+  QRect panel_area_;  // the drawable area, in the widget's pixels
+  QSize content_;     // the drawable area and the drawings past it
+  std::array<QPointer<QScrollBar>, 2> bars_;
+  Readout readout_;
 };
 
 }  // namespace app

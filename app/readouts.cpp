@@ -1,0 +1,56 @@
+#include "app/readouts.h"
+
+namespace app {
+namespace {
+
+// The pixels [first, last] a block spans on one axis, as its painted box does.
+bool Spans(std::int32_t at, std::int32_t size, int factor, int pixel) {
+  return pixel >= panels::PixelOf(at, factor) &&
+         pixel <= panels::PixelOf(static_cast<double>(at) + size, factor);
+}
+
+QString Pixels(std::int32_t units, int factor) {
+  if (units % factor == 0) return QString::number(units / factor);
+  return QString::number(static_cast<double>(units) / factor, 'f', 2);
+}
+
+}  // namespace
+
+const matching::BlockResult* BlockAtPixel(const MapRecord& map, QPoint pixel) {
+  const matching::BlockParameters& p = map.settings.block;
+  const panels::TwipsPerPixel f = map.settings.factors;
+  for (auto block = map.blocks.rbegin(); block != map.blocks.rend(); ++block) {
+    if (Spans(block->x, p.bw, f.x, pixel.x()) && Spans(block->y, p.bh, f.y, pixel.y())) {
+      return &*block;
+    }
+  }
+  return nullptr;
+}
+
+QString MapReadout(const MapRecord& map, QPoint pixel) {
+  const matching::BlockResult* block = BlockAtPixel(map, pixel);
+  if (!block) return {};
+  if (!block->accepted) return "no match";
+  return QString("disparity %1 px (%2 logical units)")
+      .arg(Pixels(block->disparity, map.settings.factors.x))
+      .arg(block->disparity);
+}
+
+QString PictureReadout(const panels::Panel& panel, QPoint pixel) {
+  const panels::PictureRef& picture = panel.GetPicture();
+  const int x = pixel.x();
+  const int y = pixel.y();
+  if (!picture || x < 0 || y < 0 || x >= std::min(picture->width, panel.PixelWidth()) ||
+      y >= std::min(picture->height, panel.PixelHeight())) {
+    return {};
+  }
+  const panels::ColourParts c = panels::Split(picture->At(x, y));
+  return QString("x %1, y %2: red %3, green %4, blue %5")
+      .arg(x)
+      .arg(y)
+      .arg(c.red)
+      .arg(c.green)
+      .arg(c.blue);
+}
+
+}  // namespace app
