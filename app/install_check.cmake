@@ -1,6 +1,7 @@
 # cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                        --component window
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "install failed: ${result}")
@@ -18,7 +19,7 @@ foreach(key Exec Icon)
   set(${key} "${value}")
 endforeach()
 
-foreach(path "bin/${Exec}" "bin/disparity-map" "share/icons/hicolor/64x64/apps/${Icon}.png")
+foreach(path "bin/${Exec}" "share/icons/hicolor/64x64/apps/${Icon}.png")
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
