@@ -63,16 +63,18 @@ def test_the_command_takes_the_same_numbers(tmp_path, small_pair, settings):
 
 # Refusals of the conversion, with the reason disparity-map gives for the same
 # text (None where the command refuses the text before converting it).
+RANGE = ". Enter a number of pixels from 0.067 to 143165576."
 REFUSED_VALUES = [
-    ({"block_width": 0}, 'Block width must be at least 1/15 pixel (got "0").'),
-    ({"block_height": 0.05}, 'Block height must be at least 1/15 pixel (got "0.05").'),
+    ({"block_width": 0}, 'Block Width (px): "0" is too small' + RANGE),
+    ({"block_height": 0.05}, 'Block Height (px): "0.05" is too small' + RANGE),
     ({"h_deviation": 0.01, "units_per_pixel": 12},
-     'H deviation must be at least 1/12 pixel (got "0.01").'),
-    ({"v_deviation": 2**31}, 'V deviation is too large (got "2147483648").'),
-    ({"block_width": 10**40}, 'Block width is too large (got "100000000000000000000000...").'),
-    ({"block_width": 1e300}, 'Block width is too large (got "1e+300").'),
-    ({"h_deviation": float("nan")}, 'H deviation needs a number (got "nan").'),
-    ({"block_height": float("-inf")}, 'Block height needs a number (got "-inf").'),
+     'H Deviation (px): "0.01" is too small. Enter a number of pixels from 0.084 to 178956970.'),
+    ({"v_deviation": 2**31},
+     'V Deviation (px): "2147483648" is too large. Enter a number of pixels from 0 to 143165576.'),
+    ({"block_width": 10**40}, 'Block Width (px): "100000000000000000000000..." is too large' + RANGE),
+    ({"block_width": 1e300}, 'Block Width (px): "1e+300" is too large' + RANGE),
+    ({"h_deviation": float("nan")}, 'H Deviation (px): "nan" is not a number' + RANGE),
+    ({"block_height": float("-inf")}, 'Block Height (px): "-inf" is not a number' + RANGE),
 ]
 
 

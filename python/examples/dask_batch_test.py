@@ -105,7 +105,8 @@ def test_batch_gives_the_command_outputs_and_resumes(tmp_path, batch):
 
 
 @pytest.mark.parametrize("arguments, reason", [
-    (["--block-width", "0"], 'Block width must be at least 1/15 pixel (got "0").'),
+    (["--block-width", "0"],
+     'Block Width (px): "0" is too small. Enter a number of pixels from 0.067 to 143165576.'),
     (["--units-per-pixel", "0"], "units_per_pixel must be from 1 to 1440 (got 0)."),
     (["--bad-threshold", "nan"], "'nan' is not a finite number of pixels, 0 or more"),
 ])
