@@ -25,16 +25,7 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
                       {},
                       {},
                       {}};
-  PairOutputs outputs;
-  outputs.map = o.output;
-  outputs.pfm = o.pfm;
-  outputs.blocks = o.blocks;
-  outputs.disp_png = o.disp_png;
-  outputs.color = o.color;
-  outputs.color_range = o.color_range;
-  outputs.color_truth = o.color_truth;
-  outputs.depth = o.depth;
-  outputs.ply = o.ply;
+  PairOutputs outputs = OutputsOf(o);
   if (o.focal) outputs.camera = DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
   PairRun run = RunPair(in, outputs, o.threads, o.quiet, err_is_terminal && !o.quiet, err);
   run.report.name = std::filesystem::path(o.left).filename().string();

@@ -57,16 +57,8 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
   const PairInputs in{
       files.left,      files.right,       files.truth, files.mask, {conversion.parameters, factors},
       o.bad_threshold, files.calibration, c.width,     c.height};
-  PairOutputs out;
-  out.map = o.output;
+  PairOutputs out = OutputsOf(o);
   out.pfm = results.disparities;
-  out.blocks = o.blocks;
-  out.disp_png = o.disp_png;
-  out.color = o.color;
-  out.color_range = o.color_range;
-  out.color_truth = o.color_truth;
-  out.depth = o.depth;
-  out.ply = o.ply;
   out.camera = camera;
   PairRun run = RunPair(in, out, o.threads, o.quiet, progress, notes);
   run.report.name = scene.name;

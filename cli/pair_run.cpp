@@ -109,6 +109,20 @@ std::string Pixels(int width, int height) {
 
 }  // namespace
 
+PairOutputs OutputsOf(const Options& o) {
+  PairOutputs out;
+  out.map = o.output;
+  out.pfm = o.pfm;
+  out.blocks = o.blocks;
+  out.disp_png = o.disp_png;
+  out.color = o.color;
+  out.color_range = o.color_range;
+  out.color_truth = o.color_truth;
+  out.depth = o.depth;
+  out.ply = o.ply;
+  return out;
+}
+
 PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool quiet,
                 bool progress, std::ostream& notes) {
   PairRun run;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/depth.h"
 #include "cli/report_json.h"
 #include "cli/scale_bar.h"
@@ -38,6 +39,9 @@ struct PairOutputs {
   std::string ply;
   std::optional<DepthCamera> camera;  // needed for depth and ply
 };
+
+// The outputs the options name, as they name them; the caller sets the camera.
+PairOutputs OutputsOf(const Options& o);
 
 struct PairRun {
   int status = 0;  // 0 done, else kFileError or kUsageError, the reason in report.error
