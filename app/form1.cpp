@@ -86,7 +86,7 @@ Form1::Form1(Desktop& desktop, panels::TwipsPerPixel factors, QWidget* parent)
   run_ = std::make_unique<DisparityRun>(
       matching::MapPanels{left_view_->Model(), right_view_->Model(), output_view_->Model(),
                           image1_},
-      static_cast<RunControls&>(*this), factors_, matching::FindDisparityFast);
+      static_cast<RunControls&>(*this), factors_, matching::FastSearch());
   ConnectEvents();
 }
 

@@ -88,7 +88,7 @@ bool Same(const std::vector<BlockResult>& a, const std::vector<BlockResult>& b) 
 Times FastTimes(const Grid& g, int threads, int runs) {
   return FastestTimes(runs, [&] {
     matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, threads,
-                                   matching::FindDisparityFast);
+                                   matching::FastSearch());
   });
 }
 
@@ -127,7 +127,7 @@ Figures Measure(const ContentKind& kind) {
   std::vector<BlockResult> plain_rows;
   const Times band =
       FastestTimes(1, [&] { plain_rows = Rows(g, first, kBandRows, matching::FindDisparity); });
-  out.same = Same(plain_rows, Rows(g, first, kBandRows, matching::FindDisparityFast));
+  out.same = Same(plain_rows, Rows(g, first, kBandRows, matching::FastSearch()));
   const double pairs = static_cast<double>(g.pairs());
   out.plain = band.wall * 1e9 / (static_cast<double>(plain_rows.size()) * g.pairs_per_block);
   std::printf("  plain search, 1 thread (band) %10.3f ns/pair %s\n", out.plain,
@@ -226,7 +226,7 @@ int Profile(const std::string& name, const std::string& threads, double seconds)
                              threads == "window-map" ? Watching::kOutput : Watching::kOptions);
           } else {
             matching::ComputeDisparityGrid(g.left, g.right, {g.p, kFactors}, std::stoi(threads),
-                                           matching::FindDisparityFast);
+                                           matching::FastSearch());
           }
         }).wall;
     if (runs++ == 0 || seconds < fastest) fastest = seconds;

@@ -72,7 +72,7 @@ void HeadlessRun(const StereoPair& pair, const matching::SettingTexts& settings,
   const auto start = std::chrono::steady_clock::now();
   const matching::MapPanels panels{left, right, output, measure};
   matching::PrepareMap(panels);
-  matching::WalkMap(panels, {converted.parameters, kFactors}, matching::FindDisparityFast,
+  matching::WalkMap(panels, {converted.parameters, kFactors}, matching::FastSearch(),
                     controls);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

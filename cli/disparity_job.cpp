@@ -5,8 +5,6 @@
 
 namespace cli {
 
-const matching::BlockSearch kBlockSearch = matching::FindDisparityFast;
-
 DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::PictureRef& right,
                                  const matching::SearchSettings& settings, int threads,
                                  const matching::BlockSearch& search) {

@@ -8,9 +8,6 @@
 
 namespace cli {
 
-// The block search every run of this tool uses.
-extern const matching::BlockSearch kBlockSearch;
-
 // What one run over a pair gives.
 struct DisparityMap {
   std::vector<matching::BlockResult> blocks;  // in grid order
@@ -23,10 +20,11 @@ struct DisparityMap {
 // natural size of the left picture and a right picture of another size is
 // cropped or padded with the panel background. The grid's blocks are shared
 // among `threads` threads; the map is painted block by block in grid order
-// on a canvas of the left picture's size.
+// on a canvas of the left picture's size. Each call searches with a fast
+// search of its own unless given another.
 DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::PictureRef& right,
                                  const matching::SearchSettings& settings, int threads,
-                                 const matching::BlockSearch& search = kBlockSearch);
+                                 const matching::BlockSearch& search = matching::FastSearch());
 
 // Per-pixel disparities of a finished grid: a block's value is -d / factor
 // pixels, or infinity when no candidate was accepted. A pixel is owned by the

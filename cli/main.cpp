@@ -5,9 +5,12 @@
 
 #include "cli/command_line.h"
 #include "cli/disparity_tool.h"
+#include "panels/picture_file.h"
 
 int main(int argc, char** argv) {
   const cli::CommandLine command = cli::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (command.exit_code >= 0) return command.exit_code;
+  // The pictures of a pair are decoded on two threads.
+  panels::SettleQtThread(true);
   return cli::RunDisparityTool(command.options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

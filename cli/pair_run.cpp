@@ -190,7 +190,7 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
     if (progress) {
       ProgressBar bar(notes, r.blocks);
       result = ComputeDisparityMap(left.picture, right.picture, in.settings, threads,
-                                   WithProgress(kBlockSearch, bar));
+                                   WithProgress(matching::FastSearch(), bar));
       bar.Finish();
     } else {
       result = ComputeDisparityMap(left.picture, right.picture, in.settings, threads);

@@ -180,8 +180,10 @@ const Colour* RowColours(const Panel& panel, std::int32_t py, std::int32_t first
 // samples lie inside the panel on consecutive pixels of its picture with
 // nothing drawn, straight from the picture's planes (whose rows go on past
 // `width` into the next row or the planes' padding); else read into `out`.
-SampleView ReadSamples(const Panel& panel, const Axis& cols, Range col_range, const Axis& rows,
-                       Range row_range, std::int64_t width, Planes& out) {
+// `planes` are the panel picture's, or null where something is drawn on it.
+SampleView ReadSamples(const Panel& panel, const PicturePlanes* planes, const Axis& cols,
+                       Range col_range, const Axis& rows, Range row_range, std::int64_t width,
+                       Planes& out) {
   const auto buffer = [&out] {
     return SampleView{{out.plane[0], out.plane[1], out.plane[2]}, out.stride};
   };
@@ -210,9 +212,6 @@ SampleView ReadSamples(const Panel& panel, const Axis& cols, Range col_range, co
     return true;
   };
   const bool one_each = consecutive(pixel);
-  // Where nothing is drawn, the picture's rows come ready split.
-  const std::shared_ptr<const PicturePlanes> planes =
-      panel.Drawings().empty() ? PlanesOf(panel.GetPicture()) : nullptr;
   if (planes && in_cols.Size() == col_range.Size() && in_rows.Size() == row_range.Size() &&
       one_each && consecutive(pixel_row) && pixel_row.back() < planes->height &&
       std::int64_t{first} + span <= planes->width) {
@@ -472,10 +471,23 @@ struct Candidate {
   }
 };
 
+// The planes of a panel's picture where nothing is drawn over it: its rows
+// come ready split.
+std::shared_ptr<const PicturePlanes> PlanesOf(const Panel& panel, PlaneStore& store) {
+  return panel.Drawings().empty() ? store.Of(panel.GetPicture()) : nullptr;
+}
+
 }  // namespace
+
+FastSearch::FastSearch() : planes_(std::make_shared<PlaneStore>()) {}
 
 Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, BlockPosition at,
                         const SearchSettings& settings) {
+  return FastSearch()(left, right, at, settings);
+}
+
+Match FastSearch::operator()(const panels::Panel& left, const panels::Panel& right,
+                             BlockPosition at, const SearchSettings& settings) const {
   const panels::TwipsPerPixel f = settings.factors;
   const auto [bw, bh, rx, ry] = settings.block;
   const auto [x, y] = at;
@@ -517,9 +529,13 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
   constexpr std::int64_t kExactCount = std::int64_t{1} << 53;
   const double count = static_cast<double>(std::min(block_rows * block_cols, kExactCount));
 
+  // Held until the search ends: the sample views may point into them.
+  const std::shared_ptr<const PicturePlanes> left_planes = PlanesOf(left, *planes_);
+  const std::shared_ptr<const PicturePlanes> right_planes =
+      cand_cols.Empty() ? nullptr : PlanesOf(right, *planes_);
   thread_local Planes block_buffer;
-  const SampleView block =
-      ReadSamples(left, left_cols, pair_cols, left_rows, pair_rows, pair_cols.Size(), block_buffer);
+  const SampleView block = ReadSamples(left, left_planes.get(), left_cols, pair_cols, left_rows,
+                                       pair_rows, pair_cols.Size(), block_buffer);
 
   Candidate best;
   std::optional<Candidate> outside;
@@ -546,7 +562,7 @@ Match FindDisparityFast(const panels::Panel& left, const panels::Panel& right, B
     thread_local std::vector<double> scores;
     thread_local std::vector<std::int64_t> scored;
     const SampleView strip = ReadSamples(
-        right, right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
+        right, right_planes.get(), right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
         right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1}, strip_width,
         strip_buffer);
     scores.resize(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "matching/block_matching.h"
@@ -39,7 +40,8 @@ class FastMatchingTest : public ::testing::Test {
 
   // Both forms on one input at the left panel's factors, with every vector
   // unit: the same disparity, the same acceptance, or the same refusal.
-  static void ExpectSame(const Panel& l, const Panel& r, BlockPosition at, BlockParameters p) {
+  static void ExpectSame(const Panel& l, const Panel& r, BlockPosition at, BlockParameters p,
+                         const FastSearch& search = FastSearch()) {
     const SearchSettings settings{p, l.Scale()};
     bool refused = false;
     Match plain;
@@ -54,10 +56,10 @@ class FastMatchingTest : public ::testing::Test {
                    << VectorUnitName(unit) << " x " << at.x << " y " << at.y << " bw " << p.bw
                    << " bh " << p.bh << " rx " << p.rx << " ry " << p.ry);
       if (refused) {
-        EXPECT_THROW(FindDisparityFast(l, r, at, settings), std::invalid_argument);
+        EXPECT_THROW(search(l, r, at, settings), std::invalid_argument);
         continue;
       }
-      const Match fast = FindDisparityFast(l, r, at, settings);
+      const Match fast = search(l, r, at, settings);
       EXPECT_EQ(fast.disparity, plain.disparity);
       EXPECT_EQ(fast.accepted, plain.accepted);
     }
@@ -322,8 +324,9 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
 }
 
 TEST_F(FastMatchingTest, FollowsEveryChangeOfPictureAndDrawing) {
-  // The searches keep each picture's split planes; a new picture, a drawing
-  // and an erased drawing must all be seen by the next search.
+  // A run's search keeps each picture's split planes; a new picture, a
+  // drawing and an erased drawing must all be seen by its next search.
+  const FastSearch search;
   std::mt19937 rng(23);
   const auto noise = [&](int w, int h) {
     auto p = std::make_shared<Picture>(w, h, 0);
@@ -334,7 +337,9 @@ TEST_F(FastMatchingTest, FollowsEveryChangeOfPictureAndDrawing) {
   left.SetPicture(noise(40, 20));
   right.SetPicture(left.GetPicture());
   const auto expect_same = [&] {
-    for (std::int32_t x : {1, 91, 181, 451}) ExpectSame(left, right, {x, 46}, {90, 90, 90, 15});
+    for (std::int32_t x : {1, 91, 181, 451}) {
+      ExpectSame(left, right, {x, 46}, {90, 90, 90, 15}, search);
+    }
   };
   expect_same();
   right.SetPicture(noise(40, 20));
@@ -397,6 +402,56 @@ TEST_F(FastMatchingTest, GridWithTheFastSearchEqualsThePlainOneForEveryThreadCou
       for (std::size_t k = 0; k < plain.size(); ++k) {
         EXPECT_EQ(fast[k].disparity, plain[k].disparity) << k << " threads " << threads;
         EXPECT_EQ(fast[k].accepted, plain[k].accepted) << k << " threads " << threads;
+      }
+    }
+  }
+}
+
+TEST_F(FastMatchingTest, ManyRunsAtOnceGiveTheMapsEachGivesAlone) {
+  // More pictures in use at once than a search keeps planes for: runs with a
+  // search each, and runs that share one search (whose planes are dropped
+  // and split again while other threads read them).
+  constexpr int kRuns = 8;
+  struct Run {
+    Panel left, right;
+    std::vector<BlockResult> alone;
+  };
+  std::vector<Run> runs;
+  const SearchSettings settings{{12 * 15, 12 * 15, 18 * 15, 15}, kScale};
+  std::mt19937 rng(41);
+  for (int k = 0; k < kRuns; ++k) {
+    const int w = 90 + 7 * k, h = 50 + 3 * k;
+    auto l = std::make_shared<Picture>(w, h, 0);
+    for (Colour& c : l->pixels) c = Rgb(rng() % 256, rng() % 256, rng() % 256);
+    auto r = std::make_shared<Picture>(w, h, 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) r->At(x, y) = l->At(std::min(w - 1, x + k + 1), y);
+    }
+    Run run{Panel(kScale, 0, 0, w * 15, h * 15), Panel(kScale, 0, 0, w * 15, h * 15), {}};
+    run.left.SetPicture(l);
+    run.right.SetPicture(r);
+    run.alone = ComputeDisparityGrid(run.left, run.right, settings, 1, FindDisparity);
+    runs.push_back(std::move(run));
+  }
+  for (const bool shared : {false, true}) {
+    const FastSearch one_search;
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::vector<BlockResult>> maps(kRuns);
+      std::vector<std::thread> threads;
+      for (int k = 0; k < kRuns; ++k) {
+        threads.emplace_back([&, k] {
+          const BlockSearch search = shared ? one_search : FastSearch();
+          maps[k] = ComputeDisparityGrid(runs[k].left, runs[k].right, settings, 2, search);
+        });
+      }
+      for (std::thread& t : threads) t.join();
+      for (int k = 0; k < kRuns; ++k) {
+        ASSERT_EQ(maps[k].size(), runs[k].alone.size());
+        for (std::size_t b = 0; b < maps[k].size(); ++b) {
+          EXPECT_EQ(maps[k][b].disparity, runs[k].alone[b].disparity)
+              << "run " << k << " block " << b << " shared " << shared;
+          EXPECT_EQ(maps[k][b].accepted, runs[k].alone[b].accepted);
+        }
       }
     }
   }

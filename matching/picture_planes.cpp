@@ -1,19 +1,9 @@
 #include "matching/picture_planes.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace matching {
 namespace {
-
-// The planes of the pictures searched last, while those pictures live.
-struct Cached {
-  std::weak_ptr<const panels::Picture> picture;
-  std::shared_ptr<const PicturePlanes> planes;
-};
-
-// A left and a right picture, and the two a window's run may switch to.
-constexpr std::size_t kCachedPictures = 4;
 
 std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   auto out = std::make_shared<PicturePlanes>();
@@ -31,22 +21,20 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
 
 }  // namespace
 
-std::shared_ptr<const PicturePlanes> PlanesOf(const panels::PictureRef& picture) {
+std::shared_ptr<const PicturePlanes> PlaneStore::Of(const panels::PictureRef& picture) {
   if (!picture || picture->Empty() ||
       std::int64_t{picture->width} * picture->height > kMaxPlanePixels) {
     return nullptr;
   }
-  static std::mutex mutex;
-  static std::vector<Cached> cache;
-  const std::lock_guard<std::mutex> lock(mutex);
-  std::erase_if(cache, [](const Cached& c) { return c.picture.expired(); });
-  for (const Cached& c : cache) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
+  for (const Entry& e : entries_) {
     // A live entry at the same address is this very picture.
-    if (c.picture.lock() == picture) return c.planes;
+    if (e.picture.lock() == picture) return e.planes;
   }
-  if (cache.size() == kCachedPictures) cache.erase(cache.begin());
-  cache.push_back({picture, Split(*picture)});
-  return cache.back().planes;
+  if (entries_.size() == kKeptPictures) entries_.erase(entries_.begin());
+  entries_.push_back({picture, Split(*picture)});
+  return entries_.back().planes;
 }
 
 }  // namespace matching

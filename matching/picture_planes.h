@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "panels/panels.h"
@@ -28,11 +29,26 @@ struct PicturePlanes {
 // take 1.5 times their own memory again.
 constexpr std::int64_t kMaxPlanePixels = std::int64_t{24} << 20;
 
-// The planes of `picture`, split once and shared by every search (and
-// thread) that reads the picture while it lives; null for no picture or one
-// above kMaxPlanePixels. Pictures never change once shared, so the planes
-// stay true for as long as the picture lives; a panel given another picture
-// reads the other picture's planes.
-std::shared_ptr<const PicturePlanes> PlanesOf(const panels::PictureRef& picture);
+// The planes of the pictures one run searches, each split once, on first
+// use, and shared by every thread of the run. Planes are handed out as
+// shared pointers: a search holds them for as long as it reads them, whatever
+// the store drops meanwhile. The store keeps no picture alive; it drops the
+// planes of pictures that are gone, and keeps at most kKeptPictures.
+class PlaneStore {
+ public:
+  // A left and a right picture, and the two a window's run may switch to.
+  static constexpr std::size_t kKeptPictures = 4;
+
+  // The planes of `picture`; null for no picture or one above kMaxPlanePixels.
+  std::shared_ptr<const PicturePlanes> Of(const panels::PictureRef& picture);
+
+ private:
+  struct Entry {
+    std::weak_ptr<const panels::Picture> picture;
+    std::shared_ptr<const PicturePlanes> planes;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
 
 }  // namespace matching

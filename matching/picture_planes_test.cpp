@@ -23,7 +23,8 @@ TEST(PicturePlanes, HoldTheComponentsOfEveryPixel) {
     picture->At(k, 0) = colours[k];
     picture->At(6 - k, 1) = colours[k];
   }
-  const auto planes = PlanesOf(picture);
+  PlaneStore store;
+  const auto planes = store.Of(picture);
   ASSERT_TRUE(planes);
   EXPECT_EQ(planes->width, 7);
   EXPECT_EQ(planes->height, 2);
@@ -38,17 +39,27 @@ TEST(PicturePlanes, HoldTheComponentsOfEveryPixel) {
 }
 
 TEST(PicturePlanes, AreSplitOncePerPictureAndFollowANewPicture) {
+  PlaneStore store;
   auto first = std::make_shared<Picture>(4, 4, panels::Rgb(9, 9, 9));
-  const auto planes = PlanesOf(first);
-  EXPECT_EQ(PlanesOf(first), planes);
-  // Pictures that come and go, possibly at the same address, get their own.
+  const auto planes = store.Of(first);
+  EXPECT_EQ(store.Of(first), planes);
+  // Pictures that come and go, possibly at the same address, get their own;
+  // planes handed out stay whole after the store drops them.
   for (int k = 0; k < 20; ++k) {
     auto other = std::make_shared<Picture>(4, 4, panels::Rgb(k, 0, 0));
-    EXPECT_EQ(PlanesOf(other)->Row(0, 3)[3], k);
+    EXPECT_EQ(store.Of(other)->Row(0, 3)[3], k);
   }
-  EXPECT_EQ(PlanesOf(first)->Row(0, 0)[0], 9);
-  EXPECT_FALSE(PlanesOf(nullptr));
-  EXPECT_FALSE(PlanesOf(std::make_shared<Picture>()));
+  EXPECT_EQ(planes->Row(0, 0)[0], 9);
+  EXPECT_EQ(store.Of(first)->Row(0, 0)[0], 9);
+  EXPECT_FALSE(store.Of(nullptr));
+  EXPECT_FALSE(store.Of(std::make_shared<Picture>()));
+}
+
+TEST(PicturePlanes, StoresShareNothing) {
+  PlaneStore one, other;
+  const auto picture = std::make_shared<Picture>(3, 3, panels::Rgb(1, 2, 3));
+  EXPECT_NE(one.Of(picture), other.Of(picture));
+  EXPECT_EQ(one.Of(picture), one.Of(picture));
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QObject>
 #include <QSaveFile>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "panels/decode_watch.h"
 
@@ -149,6 +153,23 @@ std::string Write(const Picture& picture, const std::string& path, const char* f
 }
 
 }  // namespace
+
+void SettleQtThread(bool caller_lasts) {
+  static std::once_flag settled;
+  std::call_once(settled, [caller_lasts] {
+    if (caller_lasts) {
+      const QObject first;
+      return;
+    }
+    std::promise<void> made;
+    std::thread([&made] {
+      { const QObject first; }
+      made.set_value();
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+    }).detach();
+    made.get_future().wait();
+  });
+}
 
 PictureLoad LoadPicture(const std::string& path) {
   const QFileInfo info(Native(path));

@@ -17,7 +17,18 @@ struct PictureLoad {
   std::string error;   // names the file and the reason when it could not
 };
 
+// Without an application object, Qt takes the first thread that makes one of
+// its objects for the program's main thread and frees that thread's records
+// when it ends, although the picture decoders made there live on and read
+// them at exit (a crash or heap corruption as the program ends). A program or
+// module that may read pictures on threads of its own calls this before any
+// of them does: Qt's main thread becomes the caller when `caller_lasts` (it
+// lives as long as the program), else a thread started here that only waits
+// for the program to end. Only the first call counts.
+void SettleQtThread(bool caller_lasts);
+
 // Decodes a BMP, JPEG, GIF or PNG file; the content decides, not the name.
+// Safe on any thread, many at once.
 PictureLoad LoadPicture(const std::string& path);
 
 // Decodes picture bytes held in memory (built-in pictures, fuzzing).

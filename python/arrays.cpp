@@ -68,6 +68,19 @@ T Element(const py::array& array, py::ssize_t y, py::ssize_t x, py::ssize_t c = 
 
 }  // namespace
 
+void PrepareNumpy() {
+  try {
+    py::module_::import("numpy");
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_ImportError)) throw;
+    const std::string python = py::str(py::module_::import("sys").attr("executable"));
+    throw py::import_error("stereo_disparity needs numpy, which " + python +
+                           " cannot import (the module was built for Python " PY_VERSION
+                           "): " + e.what());
+  }
+  py::detail::npy_api::get();
+}
+
 panels::PictureRef PictureFromArray(const py::handle& object, const std::string& name) {
   const py::array array = Checked(object, name, {py::dtype::of<std::uint8_t>(), true});
   const int height = static_cast<int>(array.shape(0));

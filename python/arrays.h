@@ -15,6 +15,12 @@ namespace stereo_python {
 
 namespace py = pybind11;
 
+// Imports numpy and sets up what pybind11 keeps of it, once, while the
+// module's import holds the interpreter: done lazily by the first call
+// instead, several threads' first calls could wait on each other for ever.
+// ImportError naming this interpreter when numpy cannot be imported.
+void PrepareNumpy();
+
 // A uint8 array H x W x 3 (red, green, blue) or H x W (grey: equal red, green
 // and blue), any strides, copied. TypeError for another type or dtype,
 // ValueError for another shape or a size the picture loader would refuse;

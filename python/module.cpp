@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "panels/picture_file.h"
+#include "python/arrays.h"
 #include "python/compute.h"
 #include "python/files.h"
 #include "python/pixel_settings.h"
@@ -138,6 +140,10 @@ PYBIND11_MODULE(stereo_disparity, m) {
   using namespace stereo_python;
   m.doc() = kModuleDoc;
   m.attr("__version__") = SDM_VERSION;
+  // The first calls may come from many threads at once, and end with them.
+  PrepareNumpy();
+  const py::module_ threading = py::module_::import("threading");
+  panels::SettleQtThread(threading.attr("current_thread")().is(threading.attr("main_thread")()));
   DefineResult(m);
   DefineScore(m);
 

@@ -181,6 +181,9 @@ def parse_arguments(argv):
                         help="a running cluster's scheduler, e.g. tcp://10.0.0.1:8786")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1, metavar="N",
                         help="worker processes of the local cluster (default: one per core)")
+    parser.add_argument("--threads-per-worker", type=int, default=1, metavar="N",
+                        help="threads of each worker of the local cluster, each computing a "
+                             "pair of its own (default: 1)")
     for name, default in (("block-width", 12), ("block-height", 12), ("h-deviation", 18),
                           ("v-deviation", 1)):
         parser.add_argument(f"--{name}", type=pixels, default=default, metavar="PIXELS",
@@ -194,6 +197,8 @@ def parse_arguments(argv):
         parser.error(f"{args.pairs} is not a folder")
     if args.workers < 1:
         parser.error("--workers must be 1 or more")
+    if args.threads_per_worker < 1:
+        parser.error("--threads-per-worker must be 1 or more")
     args.settings = {
         "block_width": args.block_width,
         "block_height": args.block_height,
@@ -218,7 +223,8 @@ def connect(args):
             yield client
         return
     # Worker processes on this machine only, without the dashboard's web server.
-    with LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+    with LocalCluster(n_workers=args.workers, threads_per_worker=args.threads_per_worker,
+                      processes=True,
                       host="127.0.0.1", dashboard_address=None) as cluster, \
             Client(cluster) as client:
         yield client

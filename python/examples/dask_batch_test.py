@@ -104,10 +104,39 @@ def test_batch_gives_the_command_outputs_and_resumes(tmp_path, batch):
     assert changed == {"p1-map.png", "summary.csv"}
 
 
+def test_one_worker_of_four_threads_gives_every_pair_the_command_outputs(tmp_path, pair):
+    left, right = pair
+    names = []
+    for k in range(12):
+        area = np.s_[7 * k:7 * k + 60 + 3 * k, 11 * k:11 * k + 90 + 5 * k]
+        names.append(f"q{k:02}")
+        stereo_disparity.write_picture(tmp_path / f"{names[-1]}-left.png", left[area])
+        stereo_disparity.write_picture(tmp_path / f"{names[-1]}-right.png", right[area])
+    process = subprocess.run([sys.executable, str(SCRIPT), "--workers", "1",
+                              "--threads-per-worker", "4", *SETTINGS, str(tmp_path)],
+                             capture_output=True, text=True, timeout=300)
+    assert process.returncode == 0, process.stderr
+    for sign in ("corrupted", "double free", "Segmentation", "KilledWorker", "restart"):
+        assert sign not in process.stderr
+    out = tmp_path / "disparity-maps"
+    with open(out / "summary.csv", newline="") as f:
+        assert {row["name"]: row["status"] for row in csv.DictReader(f)} == \
+            {name: "computed" for name in names}
+    for name in names:
+        run_disparity_map(*SETTINGS, "--pfm", tmp_path / "command.pfm", "-o",
+                          tmp_path / "command.png", tmp_path / f"{name}-left.png",
+                          tmp_path / f"{name}-right.png")
+        assert (out / f"{name}-disparity.pfm").read_bytes() == \
+            (tmp_path / "command.pfm").read_bytes(), name
+        assert (out / f"{name}-map.png").read_bytes() == \
+            (tmp_path / "command.png").read_bytes(), name
+
+
 @pytest.mark.parametrize("arguments, reason", [
     (["--block-width", "0"],
      'Block Width (px): "0" is too small. Enter a number of pixels from 0.067 to 143165576.'),
     (["--units-per-pixel", "0"], "units_per_pixel must be from 1 to 1440 (got 0)."),
+    (["--threads-per-worker", "0"], "--threads-per-worker must be 1 or more"),
     (["--bad-threshold", "nan"], "'nan' is not a finite number of pixels, 0 or more"),
 ])
 def test_refused_settings_start_no_cluster(tmp_path, arguments, reason):
