@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "panels/whole_file.h"
 
 namespace cli {
 namespace {
@@ -17,23 +17,6 @@ std::string Reason(int error) { return std::strerror(error); }
 
 std::string WriteFailure(const std::string& path, const std::string& reason) {
   return "Cannot write " + path + ": " + reason + ".";
-}
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Reads up to `max_bytes` of a regular file into `bytes`; a longer file is
@@ -86,29 +69,8 @@ std::string OutputProblem(const std::string& path) {
 }
 
 std::string WriteFileWhole(const std::string& path, const std::string& bytes) {
-  if (std::string problem = OutputProblem(path); !problem.empty()) return problem;
-  // A link stays a link: the file it points to is the one replaced.
-  std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  std::string temporary = Folder(target) + "/.disparity-map-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return WriteFailure(path, Reason(errno));
-  temporary = name.data();
-
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
-  if (ok) return {};
-  ::unlink(temporary.c_str());
-  return WriteFailure(path, Reason(error));
+  const std::string reason = panels::WriteWhole(path, bytes);
+  return reason.empty() ? reason : WriteFailure(path, reason);
 }
 
 FileRead ReadFileWhole(const std::string& path, std::size_t max_bytes) {

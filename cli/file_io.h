@@ -10,10 +10,9 @@ namespace cli {
 // device, pipe or socket is never replaced by a file.
 std::string OutputProblem(const std::string& path);
 
-// Writes a whole file or nothing: the bytes go to a temporary file next to
-// `path`, which then replaces `path` in one step; a link stays and the file
-// it points to is replaced. Returns an empty string on
-// success, else "Cannot write <path>: <reason>."
+// panels::WriteWhole: a whole file or nothing, a link kept, the old file's
+// permissions kept. Returns an empty string on success, else
+// "Cannot write <path>: <reason>."
 std::string WriteFileWhole(const std::string& path, const std::string& bytes);
 
 struct FileRead {

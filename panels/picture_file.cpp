@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QObject>
-#include <QSaveFile>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "panels/decode_watch.h"
+#include "panels/whole_file.h"
 
 namespace panels {
 namespace {
@@ -126,30 +126,23 @@ QImage ToQImage(const Picture& picture) {
 }
 
 std::string Write(const Picture& picture, const std::string& path, const char* format) {
-  const QString file = Native(path);
   if (picture.Empty()) return "Cannot save " + path + ": there is nothing to save.";
-  const QFileInfo target(file);
-  if (target.isDir()) return "Cannot save " + path + ": it is a folder.";
-  // Saving replaces the file by renaming a complete new one over it, which
-  // would turn a device or a pipe into a plain file.
-  if (target.exists() && !target.isFile()) {
-    return "Cannot save " + path + ": it is not a regular file.";
-  }
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    return "Cannot save " + path + ": " + out.errorString().toStdString() + ".";
-  }
-  QImageWriter writer(&out, format);
+  // Encoded in memory first: the file is then written whole, every write
+  // checked, or not at all.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
   // Maps are mostly flat boxes, which zlib's fastest level packs nearly as
   // tightly as its default, in a fraction of the time. Qt maps 0 ... 100
   // onto zlib's levels 0 ... 9; 15 is level 1.
   if (std::string_view(format) == "png") writer.setCompression(15);
   if (!writer.write(ToQImage(picture))) {
-    out.cancelWriting();
     return "Cannot save " + path + ": " + writer.errorString().toStdString() + ".";
   }
-  if (!out.commit()) return "Cannot save " + path + ": " + out.errorString().toStdString() + ".";
-  return {};
+  const std::string reason =
+      WriteWhole(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return reason.empty() ? reason : "Cannot save " + path + ": " + reason + ".";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panels/picture_corpus.h"
+#include "panels/small_disk.h"
 
 namespace panels {
 namespace {
@@ -146,6 +147,22 @@ TEST_F(PictureFileTest, FailedSaveLeavesNoFileBehind) {
   EXPECT_NE(SavePictureBmp(Picture(2, 2, 0), dir.path().toStdString()), "");
   EXPECT_NE(SavePictureBmp(Picture(), Path("nothing.bmp")), "");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("nothing.bmp"))));
+}
+
+TEST_F(PictureFileTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
+  // Noise, which no encoder packs below the disk's size.
+  Picture noise(200, 150, 0);
+  std::uint32_t state = 1;
+  for (Colour& c : noise.pixels)
+    c = static_cast<Colour>((state = state * 1664525u + 1013904223u) >> 8);
+  const SmallDisk disk(64 * 1024);
+  for (const char* name : {"map.png", "map.bmp", "map.jpg"}) {
+    const std::string path = disk.Folder() + "/" + name;
+    const std::string old(4 * 1024, 'o');
+    WriteAll(path, old);
+    EXPECT_EQ(SavePictureAs(noise, path), "Cannot save " + path + ": " + disk.FullReason() + ".");
+    EXPECT_TRUE(ReadAll(path) == old) << name;
+  }
 }
 
 TEST_F(PictureFileTest, LoadsEverySoundPictureOfTheCorpus) {
