@@ -3,6 +3,7 @@
 #include "app/file_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDropEvent>
@@ -255,16 +256,13 @@ TEST_F(FileCommandsTest, SavingOverTheLoadedLeftPictureWritesTheMapThere) {
 }
 
 // Places no save can write to, even as root: a folder, a path under a file,
-// and an existing file whose name leaves no room for a temporary one beside it.
+// and a pipe, which a save never turns into a file.
 TEST_F(FileCommandsTest, AFailedSaveLeavesWhatWasThereAndSaysWhy) {
   QDir(dir.path()).mkdir("folder");
   WriteAll(Path("plain"), "x");
-  const QString long_name = Path(QString(255, 'n'));
-  WriteAll(long_name, "the older file");
-  const QByteArray long_before = ReadAll(long_name);
-  ASSERT_EQ(long_before, "the older file");
+  ASSERT_EQ(::mkfifo(Path("pipe").toLocal8Bit().constData(), 0600), 0);
 
-  for (const QString& target : {Path("folder"), Path("plain/map.bmp"), long_name}) {
+  for (const QString& target : {Path("folder"), Path("plain/map.bmp"), Path("pipe")}) {
     desktop.messages.clear();
     desktop.answers.push_back(target);
     Button("Command5").click();
@@ -273,10 +271,24 @@ TEST_F(FileCommandsTest, AFailedSaveLeavesWhatWasThereAndSaysWhy) {
     EXPECT_NE(desktop.messages[0].title, "Success");
     EXPECT_TRUE(desktop.messages[0].text.contains(target));
   }
-  EXPECT_EQ(ReadAll(long_name), long_before);
   EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
   EXPECT_EQ(ReadAll(Path("plain")), "x");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+  EXPECT_FALSE(QFileInfo(Path("pipe")).isFile());
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            3);
+}
+
+// The temporary file beside the target has a short name of its own: a file
+// whose name takes all the room a folder entry has is replaced like any other.
+TEST_F(FileCommandsTest, SavesOverAFileWithTheLongestName) {
+  const QString long_name = Path(QString(255, 'n'));
+  WriteAll(long_name, "the older file");
+  desktop.answers.push_back(long_name);
+  Button("Command5").click();
+  EXPECT_EQ(QImage::fromData(ReadAll(long_name), "BMP").isNull(), false);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(FileCommandsTest, ASaveDuringARunWritesThePartialMapAndTheRunGoesOn) {

@@ -1,12 +1,14 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <set>
 #include <thread>
 
 #include "cli/middlebury.h"
+#include "panels/whole_file.h"
 
 namespace cli {
 namespace {
@@ -192,6 +194,66 @@ void AddOptions(CLI::App& app, Options& o) {
   app.set_version_flag("--version", "disparity-map " SDM_VERSION);
 }
 
+// A file the run reads or writes, with the option that names it.
+struct NamedFile {
+  std::string option;
+  std::string path;
+};
+
+// The outputs the options name, each with its option.
+std::vector<NamedFile> NamedOutputs(const Options& o) {
+  std::vector<NamedFile> named;
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"-o", &o.output},           {"--pfm", &o.pfm},       {"--blocks", &o.blocks},
+      {"--disp-png", &o.disp_png}, {"--report", &o.report}, {"--color", &o.color},
+      {"--depth", &o.depth},       {"--ply", &o.ply}};
+  for (const auto& [option, path] : outputs) {
+    if (!path->empty()) named.push_back({option, *path});
+  }
+  return named;
+}
+
+// Why an output would be written over an input or over another output (the
+// same file by device and inode, or by its resolved path where it does not
+// exist yet), or an empty string.
+std::string SameFileRefusal(const std::vector<NamedFile>& outputs,
+                            const std::vector<NamedFile>& inputs) {
+  for (std::size_t a = 0; a < outputs.size(); ++a) {
+    const NamedFile& out = outputs[a];
+    for (const NamedFile& in : inputs) {
+      if (!in.path.empty() && panels::SameFile(out.path, in.path)) {
+        return out.option + " " + out.path + " is the same file as " + in.option + " " + in.path +
+               ", which it would replace";
+      }
+    }
+    for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+      if (panels::SameFile(out.path, outputs[b].path)) {
+        return out.option + " " + out.path + " and " + outputs[b].option + " " + outputs[b].path +
+               " are the same file";
+      }
+    }
+  }
+  return {};
+}
+
+// Why the scene folders' results or the outputs would replace a scene's own
+// files or each other, or an empty string.
+std::string SceneFileRefusal(const Options& o) {
+  std::vector<NamedFile> outputs = NamedOutputs(o);
+  std::vector<NamedFile> inputs;
+  for (const std::string& dir : o.middlebury) {
+    const SceneFiles files = FilesOf(dir);
+    for (const std::string* path :
+         {&files.left, &files.right, &files.calibration, &files.truth, &files.mask}) {
+      inputs.push_back({"--middlebury " + dir + " holds", *path});
+    }
+    const SceneResults results = ResultsOf(dir, o.name, o.output_dir);
+    outputs.push_back({"the result", results.disparities});
+    outputs.push_back({"the result", results.time});
+  }
+  return SameFileRefusal(outputs, inputs);
+}
+
 std::string MiddleburyRefusal(const Options& o) {
   if (!o.left.empty()) return "LEFT and RIGHT come from the --middlebury folders";
   if (!o.truth.empty()) return "--truth comes from the --middlebury folders";
@@ -201,6 +263,12 @@ std::string MiddleburyRefusal(const Options& o) {
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
           std::string::npos) {
     return "--name \"" + o.name + "\" must be 1 to 64 letters, digits, _ or -";
+  }
+  // disp0GT.pfm is a scene's ground truth (also on a disk that ignores case).
+  if (o.name.size() == 2 && std::toupper(static_cast<unsigned char>(o.name[0])) == 'G' &&
+      std::toupper(static_cast<unsigned char>(o.name[1])) == 'T') {
+    return "--name " + o.name + " would name the results disp0" + o.name +
+           ".pfm, which is a scene's ground truth";
   }
   if (o.middlebury.size() > 1) {
     const std::pair<const char*, const std::string*> one_file[] = {
@@ -223,7 +291,7 @@ std::string MiddleburyRefusal(const Options& o) {
       }
     }
   }
-  return {};
+  return SceneFileRefusal(o);
 }
 
 // Checks that need more than one option, and the window's own conversion.
@@ -246,14 +314,12 @@ std::string Refusal(Options& o) {
   if (o.color_truth && o.truth.empty() && o.middlebury.empty()) {
     return "--color-truth needs a truth: --truth or --middlebury";
   }
-  const std::string outputs[] = {o.output, o.pfm,   o.blocks, o.disp_png,
-                                 o.report, o.color, o.depth,  o.ply};
-  for (std::size_t a = 0; a < std::size(outputs); ++a) {
-    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
-      if (!outputs[a].empty() && outputs[a] == outputs[b]) {
-        return "two outputs are both written to " + outputs[a];
-      }
-    }
+  if (o.middlebury.empty()) {
+    const std::string problem = SameFileRefusal(NamedOutputs(o), {{"LEFT", o.left},
+                                                                  {"RIGHT", o.right},
+                                                                  {"--truth", o.truth},
+                                                                  {"--truth-mask", o.truth_mask}});
+    if (!problem.empty()) return problem;
   }
   const matching::SettingsConversion conversion =
       matching::ConvertSettings(o.settings, {o.units_per_pixel, o.units_per_pixel});

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
+
+#include "cli/test_folder.h"
 
 namespace cli {
 namespace {
@@ -92,9 +95,12 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
        "\"-1\" is not a finite number of pixels, 0 or more"},
       {{"--bad-threshold=inf", "--truth=t.pfm", "l.png", "r.png"}, "not a finite number"},
       {{"-o", "m.bmp", "--blocks", "m.bmp", "l.png", "r.png"},
-       "two outputs are both written to m.bmp"},
+       "-o m.bmp and --blocks m.bmp are the same file"},
       {{"-o", "m.bmp", "--ply", "m.bmp", "--focal=1", "--baseline=1", "l.png", "r.png"},
-       "two outputs are both written to m.bmp"},
+       "-o m.bmp and --ply m.bmp are the same file"},
+      {{"--name", "GT", "--middlebury", "a"},
+       "--name GT would name the results disp0GT.pfm, which is a scene's ground truth"},
+      {{"--name", "gT", "--middlebury", "a"}, "--name gT would name the results disp0gT.pfm"},
       {{"l.png", "r.png", "--middlebury", "a"},
        "LEFT and RIGHT come from the --middlebury folders"},
       {{"--truth", "t.pfm", "--middlebury", "a"}, "--truth comes from the --middlebury folders"},
@@ -133,6 +139,56 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
     EXPECT_NE(p.err.find("Run with --help"), std::string::npos) << p.err;
     EXPECT_EQ(p.out, "");
   }
+}
+
+using SameFileTest = FolderTest;
+
+TEST_F(SameFileTest, RefusesAnOutputThatIsAnInputATruthOrAnotherOutput) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"left.jpg", "right.jpg", "truth.pfm", "mask.png", "a.pfm"}) {
+    Write(name, "x");
+  }
+  fs::create_directories(Path("scene"));
+  for (const char* name : {"im0.png", "im1.png", "calib.txt", "disp0GT.pfm"}) {
+    Write(std::string("scene/") + name, "x");
+  }
+  fs::create_hard_link(Path("left.jpg"), Path("hard.jpg"));
+  fs::create_symlink(Path("truth.pfm"), Path("soft.pfm"));
+  fs::create_symlink(Path("later.pfm"), Path("dangling.pfm"));
+  const std::string l = Path("left.jpg"), r = Path("right.jpg"), t = Path("truth.pfm");
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--pfm", t, "--truth", t, l, r},
+       "--pfm " + t + " is the same file as --truth " + t + ", which it would replace"},
+      {{"-o", l, l, r}, "-o " + l + " is the same file as LEFT " + l},
+      {{"-o", Path("hard.jpg"), l, r}, "-o " + Path("hard.jpg") + " is the same file as LEFT"},
+      {{"--color", Path("./right.jpg"), l, r}, "is the same file as RIGHT " + r},
+      {{"--pfm", Path("soft.pfm"), "--truth", t, l, r}, "is the same file as --truth"},
+      {{"--blocks", Path("mask.png"), "--truth", t, "--truth-mask", Path("mask.png"), l, r},
+       "is the same file as --truth-mask"},
+      {{"--pfm", Path("a.pfm"), "--depth",
+        dir + "/../" + fs::path(dir).filename().string() + "/a.pfm", "--focal=1", "--baseline=1", l,
+        r},
+       "are the same file"},
+      {{"--pfm", Path("later.pfm"), "--report", Path("dangling.pfm"), l, r}, "are the same file"},
+      {{"-o", Path("scene/im1.png"), "--middlebury", Path("scene")},
+       "-o " + Path("scene/im1.png") + " is the same file as --middlebury " + Path("scene") +
+           " holds " + Path("scene/im1.png")},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args;
+    for (const std::string& a : c.args) args.push_back(a.c_str());
+    const Parsed p = Parse(args);
+    EXPECT_EQ(p.line.exit_code, kUsageError) << c.reason;
+    EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+  }
+  // Different files, existing or not, are fine.
+  const Parsed fine = Parse({"--pfm", Path("out.pfm").c_str(), "-o", Path("out.png").c_str(),
+                             "--truth", t.c_str(), l.c_str(), r.c_str()});
+  EXPECT_EQ(fine.line.exit_code, -1) << fine.err;
 }
 
 TEST(ParseCommandLine, TakesMiddleburyFoldersAndTheViewOptions) {

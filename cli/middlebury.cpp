@@ -33,11 +33,16 @@ std::string SceneName(const std::string& dir) {
 }
 
 SceneFiles FilesOf(const std::string& dir) {
+  std::string truth;
+  for (const char* name : kTruthNames) {
+    truth = IfPresent(InFolder(dir, name));
+    if (!truth.empty()) break;
+  }
   return {SceneName(dir),
           InFolder(dir, "im0.png"),
           InFolder(dir, "im1.png"),
           InFolder(dir, "calib.txt"),
-          IfPresent(InFolder(dir, "disp0GT.pfm")),
+          truth,
           IfPresent(InFolder(dir, "mask0nocc.png"))};
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace cli {
 
+// The names a scene's truth goes by, the first one present winning: the
+// Middlebury 2014 layout's disp0GT.pfm, then the shorter disp0.pfm that
+// some copies of the scenes use.
+constexpr std::array<const char*, 2> kTruthNames = {"disp0GT.pfm", "disp0.pfm"};
+
 // The files of a Middlebury scene folder: the pair, its calibration and,
-// when present, the truth and its mask.
+// when present, the truth and its mask. The Python module's read_scene()
+// gives the same files, so a batch and --middlebury see the same scene.
 struct SceneFiles {
   std::string name;  // the folder's own name
   std::string left;

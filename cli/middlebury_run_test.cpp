@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "cli/grey_png.h"
+#include "cli/middlebury.h"
 #include "cli/pfm.h"
 #include "cli/score_table.h"
 #include "cli/tool_fixture.h"
@@ -132,6 +135,40 @@ TEST_F(MiddleburyTest, WritesToTheOutputFolderAndTakesTheDepthFromCalib) {
   EXPECT_EQ(z.field.At(5, 0), 5000.0f);  // baseline 50 x fx 400 / (2 + doffs 2)
   const nlohmann::json j = nlohmann::json::parse(ReadAll(Path("r.json")));
   EXPECT_EQ(j["scenes"][0]["block_parameters"]["rx"], 45);  // --h-deviation wins over ndisp
+}
+
+TEST_F(MiddleburyTest, TakesTheTruthByEitherNameTheLongerFirst) {
+  struct Case {
+    std::vector<std::pair<std::string, float>> truths;  // file name, its disparity everywhere
+    std::string taken;                                  // empty: no truth
+  };
+  const Case cases[] = {
+      {{{"disp0GT.pfm", 2.0f}}, "disp0GT.pfm"},
+      {{{"disp0.pfm", 2.0f}}, "disp0.pfm"},
+      {{{"disp0GT.pfm", 2.0f}, {"disp0.pfm", 7.0f}}, "disp0GT.pfm"},
+      {{}, ""},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string name = "t" + std::to_string(k++);
+    const std::string scene = Scene(name, false, "ndisp=3\n");
+    for (const auto& [file, value] : c.truths) {
+      Write(name + "/" + file, EncodePfm({40, 24, std::vector<float>(960, value)}));
+    }
+    EXPECT_EQ(FilesOf(scene).truth, c.taken.empty() ? "" : scene + "/" + c.taken) << name;
+
+    const Outcome o = Run("-q --block-width 4 --block-height 3 --middlebury " + scene);
+    ASSERT_EQ(o.status, 0) << o.err;
+    ScoreRow row{name, std::nullopt, std::nullopt};
+    if (!c.taken.empty()) {
+      const PfmRead written = ReadPfm(scene + "/disp0SDM.pfm");
+      const PfmRead truth = ReadPfm(scene + "/" + c.taken);
+      ASSERT_EQ(written.error + truth.error, "");
+      row.all = FiguresOf(ScoreRegions(written.field, truth.field, nullptr, 2.0).all);
+      EXPECT_EQ(row.all->bad_percent[0], 0.0) << name;  // the pair is two pixels apart
+    }
+    EXPECT_EQ(o.out, FormatScoreTable({row})) << name;
+  }
 }
 
 TEST_F(MiddleburyTest, RefusesACalibrationThatDoesNotFitThePair) {

@@ -1,20 +1,33 @@
 #include "python/files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <system_error>
 
+#include "cli/calibration.h"
 #include "cli/file_io.h"
+#include "cli/mask.h"
+#include "cli/middlebury.h"
 #include "cli/pfm.h"
 #include "panels/picture_file.h"
 #include "python/arrays.h"
 
 namespace stereo_python {
+
+using namespace pybind11::literals;
+
 namespace {
 
 void ThrowIfFailed(const std::string& error) {
   if (error.empty()) return;
   PyErr_SetString(PyExc_OSError, error.c_str());
   throw py::error_already_set();
+}
+
+py::object PathOrNone(const std::string& path) {
+  return path.empty() ? py::object(py::none()) : py::object(py::str(path));
 }
 
 std::string Size(const cli::DisparityField& field) {
@@ -61,6 +74,41 @@ void WritePfm(const std::filesystem::path& path, const py::handle& disparity) {
     error = cli::WriteFileWhole(path.string(), cli::EncodePfm(field));
   }
   ThrowIfFailed(error);
+}
+
+py::array_t<std::uint8_t> ReadMask(const std::filesystem::path& path) {
+  cli::MaskRead read;
+  {
+    py::gil_scoped_release unlocked;
+    read = cli::ReadMask(path.string(), std::nullopt);
+  }
+  ThrowIfFailed(read.error);
+  const cli::Mask& mask = read.mask;
+  py::array_t<std::uint8_t> array({mask.height, mask.width});
+  std::copy(mask.values.begin(), mask.values.end(), array.mutable_data());
+  return array;
+}
+
+py::dict ReadScene(const std::filesystem::path& path) {
+  const std::string dir = path.string();
+  bool folder = false;
+  cli::SceneFiles files;
+  cli::CalibrationRead calibration;
+  {
+    py::gil_scoped_release unlocked;
+    std::error_code error;
+    folder = std::filesystem::is_directory(path, error);
+    if (folder) {
+      files = cli::FilesOf(dir);
+      calibration = cli::ReadCalibration(files.calibration);
+    }
+  }
+  if (!folder) ThrowIfFailed("Cannot read " + dir + ": it is not a folder.");
+  py::object ndisp = py::none();
+  if (calibration.error.empty()) ndisp = py::int_(calibration.calibration.ndisp);
+  return py::dict("name"_a = files.name, "left"_a = files.left, "right"_a = files.right,
+                  "calibration"_a = files.calibration, "truth"_a = PathOrNone(files.truth),
+                  "mask"_a = PathOrNone(files.mask), "ndisp"_a = ndisp);
 }
 
 Score ScoreDisparity(const py::handle& disparity, const py::handle& truth, double threshold,

@@ -18,6 +18,15 @@ void WritePicture(const std::filesystem::path& path, const py::handle& picture);
 py::array_t<float> ReadPfm(const std::filesystem::path& path);
 void WritePfm(const std::filesystem::path& path, const py::handle& disparity);
 
+// A Middlebury mask (8-bit grey PNG of 0, 128 and 255) as uint8 H x W.
+py::array_t<std::uint8_t> ReadMask(const std::filesystem::path& path);
+
+// The files of a scene folder as disparity-map --middlebury takes them, in a
+// dict: name, left, right, calibration (paths, present or not), truth and
+// mask (None when absent) and ndisp (from calib.txt, None when it cannot be
+// read). OSError when `path` is not a folder.
+py::dict ReadScene(const std::filesystem::path& path);
+
 // The figures disparity-map --truth prints, with the threshold they used.
 struct Score {
   cli::TruthScore figures;

@@ -3,11 +3,27 @@
 import os
 import pickle
 import re
+import struct
+import zlib
 
 import numpy as np
 import pytest
 import stereo_disparity
 from conftest import SAMPLES, run_disparity_map
+
+
+def write_grey_png(path, values):
+    """An 8-bit greyscale PNG of the uint8 H x W `values`, as Middlebury's masks are."""
+    height, width = values.shape
+    rows = b"".join(b"\0" + row.tobytes() for row in np.asarray(values, np.uint8))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" +
+                     chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+                     chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 @pytest.fixture(scope="module")
@@ -42,12 +58,21 @@ def test_unreadable_files_raise_oserror_naming_them(tmp_path):
     damaged.write_bytes(b"Pf\n4 4\n-1.0\n" + bytes(10))
     not_a_picture = tmp_path / "words.png"
     not_a_picture.write_text("no picture here")
+    odd_mask = tmp_path / "odd.png"
+    write_grey_png(odd_mask, np.array([[0, 128], [255, 7]]))
+    colour_mask = tmp_path / "colour.png"
+    stereo_disparity.write_picture(colour_mask, np.zeros((2, 2, 3), np.uint8))
     cases = [
         (stereo_disparity.read_pfm, tmp_path / "missing.pfm", "No such file or directory"),
         (stereo_disparity.read_pfm, damaged, "the pixel data holds 10 bytes"),
         (stereo_disparity.read_pfm, tmp_path, "it is a folder"),
         (stereo_disparity.read_picture, tmp_path / "missing.png", ""),
         (stereo_disparity.read_picture, not_a_picture, "not a BMP, JPEG, GIF or PNG picture"),
+        (stereo_disparity.read_mask, odd_mask, "pixel (1, 1) is 7; a mask holds only 0"),
+        (stereo_disparity.read_mask, colour_mask, "a PNG of 8-bit colours"),
+        (stereo_disparity.read_mask, tmp_path / "missing.png", ""),
+        (stereo_disparity.read_scene, not_a_picture, "it is not a folder"),
+        (stereo_disparity.read_scene, tmp_path / "missing", "it is not a folder"),
     ]
     for read, path, reason in cases:
         with pytest.raises(OSError, match=re.escape(str(path)) + ".*" + re.escape(reason)):
@@ -131,3 +156,37 @@ def test_score_refusals():
     for args, kwargs, error, message in cases:
         with pytest.raises(error, match="^" + re.escape(message) + "$"):
             stereo_disparity.score(*args, **kwargs)
+
+
+def test_mask_is_read_as_written(tmp_path):
+    values = np.array([[0, 128, 255], [255, 255, 128]], np.uint8)
+    write_grey_png(tmp_path / "mask.png", values)
+    mask = stereo_disparity.read_mask(tmp_path / "mask.png")
+    assert mask.dtype == np.uint8
+    np.testing.assert_array_equal(mask, values)
+
+
+@pytest.mark.parametrize("files, calibration, truth, mask, ndisp", [
+    # The Middlebury 2014 layout; its truth wins over the shorter name.
+    (["disp0GT.pfm", "disp0.pfm", "mask0nocc.png"], "ndisp=7\n", "disp0GT.pfm", "mask0nocc.png",
+     7),
+    (["disp0.pfm"], "cam0=[400 0 19.5; 0 400 11.5; 0 0 1]\r\nndisp=290\r\n", "disp0.pfm",
+     None, 290),
+    (["mask0nocc.png"], "width=4\n", None, "mask0nocc.png", None),  # calib.txt without ndisp
+    (["disp0GT.pfm"], "ndisp=abc\n", "disp0GT.pfm", None, None),
+    ([], None, None, None, None),
+])
+def test_read_scene_gives_the_files_the_command_reads(tmp_path, files, calibration, truth, mask,
+                                                      ndisp):
+    scene = tmp_path / "Adirondack"
+    scene.mkdir()
+    for name in files:
+        (scene / name).write_bytes(b"")
+    if calibration is not None:
+        (scene / "calib.txt").write_text(calibration, newline="")
+    for given in (scene, str(scene) + "/"):
+        assert stereo_disparity.read_scene(given) == {
+            "name": "Adirondack", "left": str(scene / "im0.png"),
+            "right": str(scene / "im1.png"), "calibration": str(scene / "calib.txt"),
+            "truth": truth and str(scene / truth), "mask": mask and str(scene / mask),
+            "ndisp": ndisp}

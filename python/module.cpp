@@ -188,4 +188,14 @@ PYBIND11_MODULE(stereo_disparity, m) {
         "The file appears whole or not at all; OSError when it cannot be written.");
   m.def("score", &ScoreDisparity, "disparity"_a, "truth"_a, "threshold"_a = 2.0,
         "mask"_a = py::none(), kScoreDoc);
+  m.def("read_mask", &ReadMask, "path"_a,
+        "Reads a Middlebury mask (8-bit grey PNG) as uint8 H x W: 255 non-occluded, 128\n"
+        "occluded, 0 without a truth.\n\n"
+        "OSError naming the file and the reason when it cannot be read or holds other values.");
+  m.def("read_scene", &ReadScene, "path"_a,
+        "The files of a Middlebury scene folder, as disparity-map --middlebury reads it.\n\n"
+        "A dict: name (the folder's), left (im0.png), right (im1.png) and calibration\n"
+        "(calib.txt), paths whether or not the files exist; truth (disp0GT.pfm, else\n"
+        "disp0.pfm) and mask (mask0nocc.png), None when absent; ndisp from calib.txt, None\n"
+        "when it cannot be read. OSError when the path is not a folder.");
 }

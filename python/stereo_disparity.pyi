@@ -49,6 +49,17 @@ class Score:
     def mean_absolute_error(self) -> float | None:
         """Mean absolute error in pixels of the pixels with an estimate."""
 
+class Scene(TypedDict):
+    """The files of a Middlebury scene folder, as read_scene() gives them."""
+
+    name: str
+    left: str
+    right: str
+    calibration: str
+    truth: str | None
+    mask: str | None
+    ndisp: int | None
+
 class Settings(TypedDict):
     block_width: int
     block_height: int
@@ -104,3 +115,16 @@ def score(
     mask: npt.NDArray[np.bool_] | None = None,
 ) -> Score:
     """Scores disparities against a ground truth of the same size, as disparity-map --truth."""
+
+def read_mask(path: Path) -> npt.NDArray[np.uint8]:
+    """Reads a Middlebury mask (8-bit grey PNG) as uint8 H x W: 255 non-occluded,
+    128 occluded, 0 without a truth (OSError when it cannot, or for other values)."""
+
+def read_scene(path: Path) -> Scene:
+    """The files of a scene folder as disparity-map --middlebury reads it.
+
+    left (im0.png), right (im1.png) and calibration (calib.txt) are paths
+    whether or not the files exist; truth (disp0GT.pfm, else disp0.pfm) and
+    mask (mask0nocc.png) are None when absent; ndisp is calib.txt's, None
+    when it cannot be read. OSError when the path is not a folder.
+    """

@@ -2,14 +2,22 @@
 """Disparity maps of a folder of stereo pairs, computed on a Dask cluster.
 
 A pair is either NAME-left.EXT with NAME-right.EXT (BMP, JPEG, GIF or PNG; a
-NAME-truth.pfm beside them is its ground truth), or a scene folder NAME holding
-im0.png and im1.png (the Middlebury layout; its disp0.pfm is the ground truth).
+NAME-truth.pfm beside them is its ground truth), or a Middlebury scene folder
+NAME holding im0.png and im1.png, read as disparity-map --middlebury reads it
+(stereo_disparity.read_scene): disp0GT.pfm, else disp0.pfm, is its ground
+truth, mask0nocc.png the mask of that truth, and calib.txt's ndisp its
+horizontal search unless --h-deviation is given.
+
 Every pair is one task, computed on one thread of a worker, which writes
 NAME-disparity.pfm (as disparity-map --pfm) and NAME-map.png (as disparity-map
--o) into the output folder. Each file appears whole or not at all, so a pair
-whose outputs both exist is done: a rerun skips it and computes only the rest,
-for instance after a crash or a lost worker. summary.csv lists every pair with
-its scores against the ground truth, as disparity-map --truth computes them.
+-o) into the output folder, then NAME-settings.json: the settings in logical
+units and the module version they were computed with. Each file appears whole
+or not at all, so a pair whose outputs exist beside a record of the same
+settings is done: a rerun skips it and computes only the rest, for instance
+after a crash or a lost worker, and a rerun with other settings computes every
+pair again. summary.csv lists every pair with its scores against the ground
+truth, as disparity-map --truth (with --truth-mask for a scene's mask)
+computes them.
 
 Without --scheduler the script starts a cluster of worker processes on this
 machine. With --scheduler ADDRESS it uses a running cluster, whose workers need
@@ -20,9 +28,13 @@ import argparse
 import contextlib
 import csv
 import io
+import json
 import math
 import os
 import sys
+import tempfile
+import threading
+import time
 from pathlib import Path
 
 import numpy as np
@@ -39,28 +51,37 @@ SUMMARY_FIELDS = [
     "mean_absolute_error",
     "pixels_scored",
     "no_estimate",
+    "non_occluded_bad_share",
+    "non_occluded_mean_absolute_error",
+    "non_occluded_pixels_scored",
     "problem",
 ]
+DEFAULT_H_DEVIATION = 18
 
 
 def find_pairs(folder):
-    """Every pair in `folder` by name, each a dict of its name and the absolute
-    paths of its left and right pictures and its truth (None without one)
-    (plain values travel to every worker); SystemExit when two share a name."""
+    """Every pair in `folder` by name, each a dict of plain values (they travel
+    to every worker): its name, the absolute paths of its left and right
+    pictures, its truth and mask (None without one), and for a scene folder
+    its calib.txt and ndisp (None when unreadable). SystemExit when two pairs
+    share a name."""
     pairs = {}
 
-    def add(name, left, right, truth):
+    def add(name, left, right, truth, scene=None):
         if name in pairs:
             sys.exit(f"dask_batch: two pairs are named {name} in {folder}")
+        scene = scene or {}
         pairs[name] = {"name": name, "left": os.path.abspath(left),
                        "right": os.path.abspath(right),
-                       "truth": os.path.abspath(truth) if truth.is_file() else None}
+                       "truth": os.path.abspath(truth) if truth else None,
+                       "scene": bool(scene), "mask": scene.get("mask"),
+                       "calibration": scene.get("calibration"), "ndisp": scene.get("ndisp")}
 
     for entry in sorted(folder.iterdir()):
         if entry.is_dir():
-            left, right, truth = entry / "im0.png", entry / "im1.png", entry / "disp0.pfm"
-            if left.is_file() and right.is_file():
-                add(entry.name, left, right, truth)
+            scene = stereo_disparity.read_scene(os.path.abspath(entry))
+            if os.path.isfile(scene["left"]) and os.path.isfile(scene["right"]):
+                add(entry.name, scene["left"], scene["right"], scene["truth"], scene)
         elif entry.stem.endswith("-left") and entry.suffix.lower() in PICTURE_SUFFIXES:
             name = entry.stem[: -len("-left")]
             rights = [
@@ -68,8 +89,9 @@ def find_pairs(folder):
                 for p in sorted(folder.glob(glob_literal(name) + "-right.*"))
                 if p.suffix.lower() in PICTURE_SUFFIXES
             ]
+            truth = folder / f"{name}-truth.pfm"
             if rights:
-                add(name, entry, rights[0], folder / f"{name}-truth.pfm")
+                add(name, entry, rights[0], truth if truth.is_file() else None)
     return [pairs[name] for name in sorted(pairs)]
 
 
@@ -80,28 +102,86 @@ def glob_literal(text):
 
 def output_paths(out, name):
     return {"pfm": os.path.join(out, f"{name}-disparity.pfm"),
-            "map": os.path.join(out, f"{name}-map.png")}
+            "map": os.path.join(out, f"{name}-map.png"),
+            "settings": os.path.join(out, f"{name}-settings.json")}
 
 
-def process_pair(pair, out, settings, threshold):
-    """One task: compute the pair unless its outputs exist, then score it.
+def write_whole(path, text):
+    """`text` in a file that appears whole or not at all: a temporary file
+    beside it, renamed over `path`."""
+    temporary = f"{path}.{os.getpid()}.{threading.get_ident()}.tmp"
+    try:
+        with open(temporary, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(temporary, path)
+    except OSError:
+        with contextlib.suppress(OSError):
+            os.remove(temporary)
+        raise
+
+
+def read_record(path):
+    """The settings record at `path`; None when it is missing or unreadable."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def pair_settings(pair, settings, h_deviation_given):
+    """The settings a pair is computed with: as disparity-map --middlebury
+    does, a scene's ndisp is its horizontal search unless --h-deviation was
+    given. Returns them as given and in logical units."""
+    if pair["ndisp"] is None or h_deviation_given:
+        return settings, stereo_disparity.convert_settings(**settings)
+    settings = {**settings, "h_deviation": pair["ndisp"]}
+    try:
+        return settings, stereo_disparity.convert_settings(**settings)
+    except ValueError as e:
+        raise ValueError(f"Cannot use {pair['calibration']} (ndisp={pair['ndisp']}): {e}") from e
+
+
+def add_scores(row, prefix, score):
+    row[f"{prefix}pixels_scored"] = score.pixels_scored
+    if score.bad_share is not None:
+        row[f"{prefix}bad_share"] = f"{score.bad_share:.6f}"
+    if score.mean_absolute_error is not None:
+        row[f"{prefix}mean_absolute_error"] = f"{score.mean_absolute_error:.6f}"
+
+
+def process_pair(pair, out, settings, h_deviation_given, threshold):
+    """One task: compute the pair unless its outputs exist and were made with
+    these settings, then score it.
 
     Runs on a worker; returns the pair's summary row.
     """
     outputs = output_paths(out, pair["name"])
-    missing = [kind for kind, path in outputs.items() if not os.path.exists(path)]
     row = {"name": pair["name"]}
     try:
+        settings, converted = pair_settings(pair, settings, h_deviation_given)
+        record = {"version": stereo_disparity.__version__,
+                  "units_per_pixel": settings["units_per_pixel"], "settings": converted}
+        # The record is written after the outputs and removed before any of
+        # them is replaced, so the outputs present beside it are its settings'.
+        alike = read_record(outputs["settings"]) == record
+        missing = [kind for kind in ("pfm", "map")
+                   if not alike or not os.path.exists(outputs[kind])]
         if missing:
             left = stereo_disparity.read_picture(pair["left"])
             right = stereo_disparity.read_picture(pair["right"])
             result = stereo_disparity.compute(left, right, threads=1, **settings)
+            if not alike:
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(outputs["settings"])
             # Both writers put a whole file in place by renaming a finished
             # temporary one, so an output that exists is complete.
             if "map" in missing:
                 stereo_disparity.write_picture(outputs["map"], result.map)
             if "pfm" in missing:
                 stereo_disparity.write_pfm(outputs["pfm"], result.disparity)
+            if not alike:
+                write_whole(outputs["settings"], json.dumps(record, indent=2) + "\n")
             row["status"] = "computed"
             disparity = result.disparity
         else:
@@ -110,46 +190,71 @@ def process_pair(pair, out, settings, threshold):
         row["height"], row["width"] = disparity.shape
         row["estimated_share"] = f"{np.isfinite(disparity).mean():.6f}"
         if pair["truth"]:
-            score = stereo_disparity.score(disparity, stereo_disparity.read_pfm(pair["truth"]),
-                                           threshold)
-            row["pixels_scored"] = score.pixels_scored
+            # As disparity-map --truth-mask: pixels the mask marks as without a
+            # truth (0) count in neither score, the occluded ones (128) in the
+            # first only, the non-occluded ones (255) in both.
+            truth = stereo_disparity.read_pfm(pair["truth"])
+            mask = stereo_disparity.read_mask(pair["mask"]) if pair["mask"] else None
+            score = stereo_disparity.score(disparity, truth, threshold,
+                                           None if mask is None else mask != 0)
+            add_scores(row, "", score)
             row["no_estimate"] = score.no_estimate
-            if score.bad_share is not None:
-                row["bad_share"] = f"{score.bad_share:.6f}"
-            if score.mean_absolute_error is not None:
-                row["mean_absolute_error"] = f"{score.mean_absolute_error:.6f}"
+            if mask is not None:
+                add_scores(row, "non_occluded_",
+                           stereo_disparity.score(disparity, truth, threshold, mask == 255))
+        elif pair["scene"]:
+            row["problem"] = "no ground truth"
     except (OSError, ValueError) as e:
         row.update(status="failed", problem=str(e))
     return row
 
 
 def write_summary(path, rows):
-    """The summary CSV, written whole: a temporary file renamed over `path`."""
+    """The summary CSV, written whole."""
     text = io.StringIO()
     writer = csv.DictWriter(text, SUMMARY_FIELDS, lineterminator="\n")
     writer.writeheader()
     writer.writerows(rows)
-    temporary = f"{path}.{os.getpid()}.tmp"
-    with open(temporary, "w", encoding="utf-8") as f:
-        f.write(text.getvalue())
-    os.replace(temporary, path)
+    write_whole(path, text.getvalue())
 
 
-class ProgressBar:
-    """A one-line bar on a terminal; silent elsewhere."""
+def output_problem(out):
+    """Makes the output folder; why no file can be written in it, None when one can."""
+    try:
+        if out.exists() and not out.is_dir():
+            return "it is not a folder"
+        out.mkdir(parents=True, exist_ok=True)
+        with tempfile.TemporaryFile(dir=out):
+            pass
+    except OSError as e:
+        return e.strerror or str(e)
+    return None
 
-    def __init__(self, total, stream=sys.stderr):
-        self.total, self.done, self.stream = total, 0, stream
-        self.shown = stream.isatty()
-        self.draw()
+
+class Progress:
+    """A one-line bar redrawn in place on a terminal. Elsewhere (a log file, a
+    pipe) a plain line such as "12/30 pairs" for every tenth of the pairs, at
+    least every `seconds` while pairs finish, and for the last one."""
+
+    def __init__(self, total, stream=sys.stderr, seconds=10):
+        self.total, self.done, self.stream, self.seconds = total, 0, stream, seconds
+        self.terminal = stream.isatty()
+        self.every = max(1, total // 10)
+        self.last_line = time.monotonic()
+        if self.terminal:
+            self.draw()
 
     def step(self):
         self.done += 1
-        self.draw()
+        if self.terminal:
+            self.draw()
+        elif (self.done == self.total or self.done % self.every == 0
+              or time.monotonic() - self.last_line >= self.seconds):
+            self.stream.write(f"{self.done}/{self.total} pairs\n")
+            self.stream.flush()
+            self.last_line = time.monotonic()
 
     def draw(self):
-        if not self.shown:
-            return
         width = 40
         filled = width * self.done // max(self.total, 1)
         self.stream.write(f"\r[{'#' * filled}{'.' * (width - filled)}] {self.done}/{self.total} pairs")
@@ -184,10 +289,11 @@ def parse_arguments(argv):
     parser.add_argument("--threads-per-worker", type=int, default=1, metavar="N",
                         help="threads of each worker of the local cluster, each computing a "
                              "pair of its own (default: 1)")
-    for name, default in (("block-width", 12), ("block-height", 12), ("h-deviation", 18),
+    h_default = f"a scene folder's ndisp from its calib.txt, else {DEFAULT_H_DEVIATION}"
+    for name, default in (("block-width", 12), ("block-height", 12), ("h-deviation", None),
                           ("v-deviation", 1)):
         parser.add_argument(f"--{name}", type=pixels, default=default, metavar="PIXELS",
-                            help=f"as disparity-map's (default: {default})")
+                            help=f"as disparity-map's (default: {default or h_default})")
     parser.add_argument("--units-per-pixel", type=int, default=15, metavar="UNITS",
                         help="logical units per pixel, 1 to 1440 (default: 15)")
     parser.add_argument("--bad-threshold", type=threshold, default=2.0, metavar="PIXELS",
@@ -199,6 +305,9 @@ def parse_arguments(argv):
         parser.error("--workers must be 1 or more")
     if args.threads_per_worker < 1:
         parser.error("--threads-per-worker must be 1 or more")
+    args.h_deviation_given = args.h_deviation is not None
+    if not args.h_deviation_given:
+        args.h_deviation = DEFAULT_H_DEVIATION
     args.settings = {
         "block_width": args.block_width,
         "block_height": args.block_height,
@@ -238,25 +347,33 @@ def main(argv=None):
     if not pairs:
         sys.exit(f"dask_batch: no pairs in {args.pairs}")
     out = (args.out or args.pairs / "disparity-maps").resolve()
-    out.mkdir(parents=True, exist_ok=True)
+    if problem := output_problem(out):
+        print(f"dask_batch: cannot write {out}: {problem}", file=sys.stderr)
+        return 1
 
     rows = {}
     with connect(args) as client:
         # Keys of their own, never a result another batch left on a shared cluster.
         futures = client.map(process_pair, pairs, out=str(out), settings=args.settings,
+                             h_deviation_given=args.h_deviation_given,
                              threshold=args.bad_threshold, pure=False)
         names = {future.key: pair["name"] for future, pair in zip(futures, pairs)}
-        bar = ProgressBar(len(futures))
+        progress = Progress(len(futures))
         for future in as_completed(futures):
             try:
                 row = future.result()
             except Exception as e:  # a task lost with its workers
                 row = {"name": names[future.key], "status": "failed", "problem": repr(e)}
             rows[row["name"]] = row
-            bar.step()
+            progress.step()
 
     ordered = [rows[p["name"]] for p in pairs]
-    write_summary(str(out / "summary.csv"), ordered)
+    try:
+        write_summary(str(out / "summary.csv"), ordered)
+    except OSError as e:
+        print(f"dask_batch: cannot write {out / 'summary.csv'}: {e.strerror or e}",
+              file=sys.stderr)
+        return 1
     counts = {status: sum(r["status"] == status for r in ordered)
               for status in ("computed", "skipped", "failed")}
     print(f"{len(ordered)} pairs: {counts['computed']} computed, {counts['skipped']} skipped, "

@@ -1,6 +1,11 @@
 """The Dask batch on a local two-worker cluster: the command's outputs, and resuming."""
 
 import csv
+import importlib.util
+import io
+import json
+import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -9,9 +14,11 @@ import numpy as np
 import pytest
 import stereo_disparity
 from conftest import SAMPLES, run_disparity_map
+from files_test import write_grey_png
 
 SCRIPT = Path(__file__).with_name("dask_batch.py")
 SETTINGS = ["--block-width", "8", "--h-deviation", "10.5"]
+OTHER_SETTINGS = ["--block-width", "6", "--h-deviation", "5", "--units-per-pixel", "12"]
 
 
 @pytest.fixture(scope="module")
@@ -46,14 +53,42 @@ def batch(tmp_path_factory, pair):
     return folder, pairs
 
 
-def run_batch(folder):
+def run_script(*arguments, timeout=300):
+    return subprocess.run([sys.executable, str(SCRIPT), *map(str, arguments)],
+                          capture_output=True, text=True, timeout=timeout)
+
+
+def read_summary(out):
+    with open(out / "summary.csv", newline="") as f:
+        return {row["name"]: row for row in csv.DictReader(f)}
+
+
+def run_batch(folder, settings=SETTINGS, out=None):
     """The script over `folder` on two local workers; its summary by name."""
-    process = subprocess.run([sys.executable, str(SCRIPT), "--workers", "2", *SETTINGS,
-                              str(folder)], capture_output=True, text=True, timeout=300)
+    out_arguments = ["--out", out] if out else []
+    process = run_script("--workers", "2", *settings, *out_arguments, folder)
     assert process.returncode == 1, process.stderr  # the damaged pair
     assert "damaged: Cannot load " in process.stderr
-    with open(folder / "disparity-maps/summary.csv", newline="") as f:
-        return {row["name"]: row for row in csv.DictReader(f)}
+    return read_summary(out or folder / "disparity-maps")
+
+
+def record_of(units_per_pixel=15, **settings):
+    """The settings record of the batch's outputs, for these settings in pixels."""
+    return {"version": stereo_disparity.__version__, "units_per_pixel": units_per_pixel,
+            "settings": stereo_disparity.convert_settings(units_per_pixel=units_per_pixel,
+                                                          **settings)}
+
+
+def assert_command_outputs(out, pairs, settings, record, scratch):
+    """Each pair's outputs are disparity-map's at `settings`, beside `record`."""
+    for name, (left, right, _) in pairs.items():
+        run_disparity_map(*settings, "--pfm", scratch / f"{name}.pfm", "-o",
+                          scratch / f"{name}.png", left, right)
+        assert (out / f"{name}-disparity.pfm").read_bytes() == \
+            (scratch / f"{name}.pfm").read_bytes(), name
+        assert (out / f"{name}-map.png").read_bytes() == \
+            (scratch / f"{name}.png").read_bytes(), name
+        assert json.loads((out / f"{name}-settings.json").read_text()) == record, name
 
 
 def modified(out):
@@ -145,3 +180,190 @@ def test_refused_settings_start_no_cluster(tmp_path, arguments, reason):
     assert process.returncode == 2
     assert process.stderr.splitlines()[-1].endswith(reason)
     assert list(tmp_path.iterdir()) == []
+
+
+def test_a_rerun_with_other_settings_computes_every_pair_again(tmp_path, batch):
+    folder, pairs = batch
+    out = tmp_path / "out"
+    first = run_batch(folder, SETTINGS, out)
+    assert {name: first[name]["status"] for name in pairs} == dict.fromkeys(pairs, "computed")
+    assert_command_outputs(out, pairs, SETTINGS, record_of(block_width=8, h_deviation=10.5),
+                           tmp_path)
+
+    again = run_batch(folder, OTHER_SETTINGS, out)
+    other = record_of(block_width=6, h_deviation=5, units_per_pixel=12)
+    assert {name: again[name]["status"] for name in pairs} == dict.fromkeys(pairs, "computed")
+    assert_command_outputs(out, pairs, OTHER_SETTINGS, other, tmp_path)
+    for name in ("p2", "scene"):  # scored anew
+        score = stereo_disparity.score(stereo_disparity.read_pfm(out / f"{name}-disparity.pfm"),
+                                       stereo_disparity.read_pfm(pairs[name][2]))
+        assert float(again[name]["bad_share"]) == pytest.approx(score.bad_share, abs=1e-6)
+        assert again[name]["bad_share"] != first[name]["bad_share"]
+
+    # A record missing, unreadable or of another version: its pair is computed again.
+    def other_version(path):
+        record = json.loads(path.read_text())
+        path.write_text(json.dumps({**record, "version": "0.0.1"}))
+
+    damages = {"p0": os.remove, "p1": lambda path: path.write_bytes(b'{"version": '),
+               "p2": other_version}
+    for name, damage in damages.items():
+        damage(out / f"{name}-settings.json")
+    before = modified(out)
+    third = run_batch(folder, OTHER_SETTINGS, out)
+    assert {name: third[name]["status"] for name in pairs} == \
+        {"p0": "computed", "p1": "computed", "p2": "computed", "scene": "skipped"}
+    assert_command_outputs(out, pairs, OTHER_SETTINGS, other, tmp_path)
+    changed = {k for k, v in modified(out).items() if before.get(k) != v}
+    assert changed == {f"{name}-{kind}" for name in damages
+                       for kind in ("disparity.pfm", "map.png", "settings.json")} | \
+        {"summary.csv"}
+    assert not [p for p in out.iterdir() if p.suffix == ".tmp"]
+
+
+CALIBRATION = ("cam0=[400 0 35; 0 400 25; 0 0 1]\ncam1=[400 0 35; 0 400 25; 0 0 1]\n"
+               "doffs=2\nbaseline=50\nwidth=70\nheight=50\nndisp={}\n")
+
+
+@pytest.fixture(scope="module")
+def scenes(tmp_path_factory, pair):
+    """Middlebury 2014 scene folders (one with disp0GT.pfm and mask0nocc.png,
+    one without a truth) and a plain pair, through the batch without
+    --h-deviation: the folder, the batch's summary and output folder."""
+    folder = tmp_path_factory.mktemp("scenes")
+    truth = stereo_disparity.read_pfm(SAMPLES / "truth.pfm")
+    left, right = pair
+    for name, ndisp, area in (("Scored", 12, np.s_[150:200, 200:270]),
+                              ("Bare", 9, np.s_[60:110, 100:170])):
+        scene = folder / name
+        scene.mkdir()
+        stereo_disparity.write_picture(scene / "im0.png", left[area])
+        stereo_disparity.write_picture(scene / "im1.png", right[area])
+        (scene / "calib.txt").write_text(CALIBRATION.format(ndisp))
+    scored = folder / "Scored"
+    stereo_disparity.write_pfm(scored / "disp0GT.pfm", truth[150:200, 200:270])
+    mask = np.full((50, 70), 255, np.uint8)
+    mask[:, :6] = 0  # no truth there, whatever the truth file holds
+    mask[10:30, 40:55] = 128
+    write_grey_png(scored / "mask0nocc.png", mask)
+    stereo_disparity.write_picture(folder / "plain-left.png", left[:40, :60])
+    stereo_disparity.write_picture(folder / "plain-right.png", right[:40, :60])
+
+    out = folder / "maps"
+    process = run_script("--workers", "2", "--block-width", "8", "--out", out, folder)
+    assert process.returncode == 0, process.stderr
+    return folder, read_summary(out), out
+
+
+def test_a_middlebury_scene_is_computed_and_scored_as_the_command_does(tmp_path, scenes):
+    folder, summary, out = scenes
+    scored, bare = folder / "Scored", folder / "Bare"
+    command = run_disparity_map("--block-width", 8, "--output-dir", tmp_path,
+                                "--middlebury", scored, bare)
+    # calib.txt's ndisp is the search, as no --h-deviation was given.
+    for name in ("Scored", "Bare"):
+        assert (out / f"{name}-disparity.pfm").read_bytes() == \
+            (tmp_path / name / "disp0SDM.pfm").read_bytes(), name
+    assert json.loads((out / "Scored-settings.json").read_text()) == \
+        record_of(block_width=8, h_deviation=12)
+
+    # The table: bad0.5 bad1 bad2 bad4 avgerr rms over non-occluded, then all pixels.
+    cells = {line.split()[0]: line.split()[1:] for line in command.stdout.splitlines()[2:]}
+    row = summary["Scored"]
+    assert float(row["non_occluded_bad_share"]) * 100 == \
+        pytest.approx(float(cells["Scored"][2]), abs=0.005)
+    assert float(row["non_occluded_mean_absolute_error"]) == \
+        pytest.approx(float(cells["Scored"][4]), abs=0.0005)
+    assert float(row["bad_share"]) * 100 == pytest.approx(float(cells["Scored"][8]), abs=0.005)
+    assert float(row["mean_absolute_error"]) == \
+        pytest.approx(float(cells["Scored"][10]), abs=0.0005)
+
+    # The lines --truth with --truth-mask prints hold the pixel counts.
+    given = run_disparity_map("--block-width", 8, "--h-deviation", 12, "--truth",
+                              scored / "disp0GT.pfm", "--truth-mask", scored / "mask0nocc.png",
+                              scored / "im0.png", scored / "im1.png")
+    share, error, counted = given.stdout.splitlines()[:3]
+    assert share == f"bad pixels (error above 2 px): {float(row['bad_share']) * 100:.3f}%"
+    assert error == f"mean absolute error: {float(row['mean_absolute_error']):.4f} px"
+    assert counted == (f"pixels scored: {row['pixels_scored']} "
+                       f"({row['no_estimate']} without an estimate)")
+    unmasked = np.isfinite(stereo_disparity.read_pfm(scored / "disp0GT.pfm")).sum()
+    assert int(row["non_occluded_pixels_scored"]) < int(row["pixels_scored"]) < unmasked
+
+
+@pytest.mark.parametrize("name, problem", [
+    ("Scored", ""),
+    ("Bare", "no ground truth"),
+    ("plain", ""),  # a pair of files needs no truth
+])
+def test_the_summary_says_which_scene_has_no_truth(scenes, name, problem):
+    row = scenes[1][name]
+    assert row["status"] == "computed"
+    assert row["problem"] == problem
+    assert (row["bad_share"] != "") == (name == "Scored")
+
+
+@pytest.mark.parametrize("out, reason", [
+    ("file", "it is not a folder"),
+    ("file/maps", "Not a directory"),
+    pytest.param("locked", "Permission denied",
+                 marks=pytest.mark.skipif(os.geteuid() == 0, reason="root writes anywhere")),
+])
+def test_an_output_folder_that_cannot_be_written_ends_with_one_line(tmp_path, pair, out, reason):
+    stereo_disparity.write_picture(tmp_path / "a-left.png", pair[0][:20, :30])
+    stereo_disparity.write_picture(tmp_path / "a-right.png", pair[1][:20, :30])
+    (tmp_path / "file").write_bytes(b"")
+    (tmp_path / "locked").mkdir(mode=0o500)
+    process = run_script("--out", tmp_path / out, tmp_path, timeout=60)
+    assert process.returncode == 1
+    assert process.stderr == f"dask_batch: cannot write {tmp_path / out}: {reason}\n"
+
+
+def test_progress_shows_as_lines_without_a_terminal(tmp_path, pair):
+    for k in range(3):
+        stereo_disparity.write_picture(tmp_path / f"s{k}-left.png", pair[0][:30, 10 * k:40])
+        stereo_disparity.write_picture(tmp_path / f"s{k}-right.png", pair[1][:30, 10 * k:40])
+    process = run_script("--workers", "1", *SETTINGS, tmp_path)
+    assert process.returncode == 0, process.stderr
+    lines = [line for line in process.stderr.splitlines() if re.fullmatch(r"\d+/\d+ pairs", line)]
+    assert lines == ["1/3 pairs", "2/3 pairs", "3/3 pairs"]
+
+
+def load_script():
+    spec = importlib.util.spec_from_file_location("dask_batch", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class Stream(io.StringIO):
+    def __init__(self, terminal):
+        super().__init__()
+        self.terminal = terminal
+
+    def isatty(self):
+        return self.terminal
+
+
+@pytest.mark.parametrize("total, shown", [
+    (3, [1, 2, 3]),
+    (25, [2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 25]),
+    (100, list(range(10, 101, 10))),
+])
+def test_progress_lines_come_for_every_tenth_and_the_last_pair(total, shown):
+    stream = Stream(terminal=False)
+    progress = load_script().Progress(total, stream, seconds=float("inf"))
+    for _ in range(total):
+        progress.step()
+    assert stream.getvalue() == "".join(f"{done}/{total} pairs\n" for done in shown)
+
+
+def test_progress_on_a_terminal_is_a_bar_redrawn_in_place():
+    stream = Stream(terminal=True)
+    progress = load_script().Progress(4, stream)
+    for _ in range(4):
+        progress.step()
+    frames = stream.getvalue().split("\r")[1:]
+    assert frames[0] == f"[{'.' * 40}] 0/4 pairs"
+    assert frames[2] == f"[{'#' * 20}{'.' * 20}] 2/4 pairs"
+    assert frames[-1] == f"[{'#' * 40}] 4/4 pairs\n"
