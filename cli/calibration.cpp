@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/file_io.h"
@@ -72,7 +73,10 @@ CalibrationRead ParseCalibration(const std::string& text, const std::string& nam
     return CalibrationRead{{}, "Cannot read " + name + ": " + reason + "."};
   };
   std::map<std::string, int> seen;  // key -> line
-  std::istringstream lines(text);
+  // A UTF-8 byte order mark, which some editors put first, is no part of a key.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream lines(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                            : text);
   std::string raw;
   for (int number = 1; std::getline(lines, raw); ++number) {
     const std::string where = "line " + std::to_string(number);

@@ -25,6 +25,12 @@ TEST(Calibration, ReadsAMiddleburyFile) {
   EXPECT_EQ(c.baseline, 193.001);
   EXPECT_DOUBLE_EQ(c.doffs, 131.111);
 
+  const CalibrationRead marked =
+      ParseCalibration("\xEF\xBB\xBFndisp=64\ncam0=[4 0 1; 0 4 2; 0 0 1]\n", "calib.txt");
+  ASSERT_EQ(marked.error, "");
+  EXPECT_EQ(marked.calibration.ndisp, 64);
+  EXPECT_TRUE(marked.calibration.cam0.has_value());
+
   const CalibrationRead least = ParseCalibration("ndisp = 64\n", "calib.txt");
   ASSERT_EQ(least.error, "");
   EXPECT_EQ(least.calibration.ndisp, 64);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -232,6 +233,34 @@ TEST_F(DisparityMapTest, AnOutputThroughALinkReplacesTheFileLinkedTo) {
   EXPECT_EQ(ReadAll(Path("real.csv")).substr(0, 14), "x,y,disparity\n");
 }
 
+TEST_F(DisparityMapTest, EveryOutputOntoAFullDiskFailsAndKeepsTheOldFile) {
+  // The process's files may not grow beyond 512 bytes: a disk full after that.
+  const std::string samples = std::string(SOURCE_DIR) + "/app/samples/";
+  const std::string limited = "trap '' XFSZ; ulimit -f 1; " + Quoted(DISPARITY_MAP) + " -q ";
+  const std::string camera = " --focal 400 --baseline 100 ";
+  const std::string outputs[] = {
+      "-o map.png",     "-o map.bmp",       "--color view.png",       "--pfm d.pfm",
+      "--blocks b.csv", "--disp-png d.png", camera + "--depth z.pfm", camera + "--ply p.ply"};
+  for (const std::string& output : outputs) {
+    const std::string name = output.substr(output.rfind(' ') + 1);
+    std::ofstream(Path(name)) << "the older file";
+    ::chmod(Path(name).c_str(), 0600);
+    const std::string given = output.substr(0, output.rfind(' ') + 1) + Path(name);
+    const Outcome o =
+        RunShell(limited + given + " " + samples + "left.jpg " + samples + "right.jpg");
+    EXPECT_EQ(o.status, 1) << output;
+    EXPECT_NE(o.err.find(Path(name) + ": File too large."), std::string::npos) << o.err;
+    EXPECT_EQ(ReadAll(Path(name)), "the older file") << output;
+    struct stat info {};
+    ASSERT_EQ(::stat(Path(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  // Nothing half-written is left beside them.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_NE(entry.path().filename().string().rfind(".disparity-map-", 0), 0u) << entry.path();
+  }
+}
+
 TEST_F(DisparityMapTest, UsageErrorsEndWithStatusTwo) {
   const Outcome bad = RunPair("--block-width=12px -o " + Path("m.png"));
   EXPECT_EQ(bad.status, 2);
@@ -265,8 +294,9 @@ TEST_F(DisparityMapTest, EveryHostilePictureEndsWithItsNameAndReason) {
     for (const std::string& pair : pairs) {
       const Outcome o = Run("-o " + Quoted(Path("map.bmp")) + " " + pair);
       EXPECT_EQ(o.status, 1) << pair;
-      // (libpng writes its own line before it for a truncated PNG.)
-      EXPECT_NE(o.err.find("disparity-map: Cannot load " + bad + ": "), std::string::npos) << o.err;
+      // One line: the decoder's own words go into the reason or nowhere.
+      EXPECT_EQ(o.err.rfind("disparity-map: Cannot load " + bad + ": ", 0), 0u) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
       EXPECT_NE(o.err.find(f.reason), std::string::npos) << o.err;
       EXPECT_FALSE(std::ifstream(Path("map.bmp")).good()) << pair;
     }

@@ -279,8 +279,9 @@ TEST_F(FormatsTest, EveryHostileTruthOrMaskEndsWithItsNameAndReason) {
   for (const Case& c : cases) {
     const Outcome o = RunPair(c.arguments + " --pfm " + Path("m.pfm"));
     EXPECT_EQ(o.status, 1) << c.arguments;
-    // (libpng writes its own line before it for a truncated PNG.)
-    EXPECT_NE(o.err.find("disparity-map: " + c.message), std::string::npos) << o.err;
+    // One line: the decoder's own words go into the reason or nowhere.
+    EXPECT_EQ(o.err.rfind("disparity-map: " + c.message, 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(std::ifstream(Path("m.pfm")).good()) << c.arguments;
   }

@@ -16,8 +16,6 @@ namespace {
 constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 // The signature and the first chunk, which must be the 13-byte IHDR.
 constexpr std::size_t kHeaderBytes = 8 + 8 + 13;
-// Decoders may allocate a little more than the pixels themselves.
-constexpr int kAllocationLimitMb = 320;
 
 std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
@@ -97,10 +95,16 @@ GreyPngRead DecodeGreyPng(const std::string& bytes, const std::string& name, int
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
+  if (const panels::PngCheck chunks = panels::CheckPngChunks(buffer);
+      chunks.state == panels::PngChunks::kCut) {
+    return failure("the file ends before the picture does");
+  } else if (chunks.state == panels::PngChunks::kDamaged) {
+    return failure("the PNG data is damaged (its " + chunks.chunk + " chunk fails its check)");
+  }
   const panels::DecoderMessageWatch quiet;  // the reason is stated here
   panels::EndWatch watch(buffer);
   QImageReader reader(&watch, "png");
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  panels::LimitDecoderAllocations();
   QImage image;
   const bool read = reader.read(&image) && !image.isNull();
   if (watch.AskedPastEnd()) return failure("the file ends before the picture does");

@@ -185,6 +185,10 @@ TEST_F(MiddleburyTest, RefusesACalibrationThatDoesNotFitThePair) {
       {"ndisp=abc\n", "",
        "Cannot read DIR/calib.txt: line 1: ndisp must be a whole number from 1 to 32767, not "
        "\"abc\"."},
+      // What a file says reaches the terminal escaped.
+      {"ndisp=\x1b[2J\x1b]0;owned\x07\n", "",
+       "Cannot read DIR/calib.txt: line 1: ndisp must be a whole number from 1 to 32767, not "
+       "\"\\x1b[2J\\x1b]0;owned\\x07\"."},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -196,6 +200,7 @@ TEST_F(MiddleburyTest, RefusesACalibrationThatDoesNotFitThePair) {
       message.replace(at, 3, scene);
     }
     EXPECT_EQ(o.err.rfind("disparity-map: " + message, 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
     EXPECT_EQ(o.out, "");
   }
 }

@@ -1,5 +1,9 @@
 #include "panels/decode_watch.h"
 
+#include <zlib.h>
+
+#include <QImageReader>
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -19,6 +23,48 @@ qint64 EndWatch::readData(char* data, qint64 max) {
   if (max > left) asked_past_end_ = true;
   if (max > 0 && left <= 0) read_at_end_ = true;
   return source_.read(data, max);
+}
+
+void LimitDecoderAllocations() {
+  // Decoders may allocate a little more than the pixels themselves.
+  constexpr int kAllocationLimitMb = 320;
+  static std::once_flag limit_set;
+  std::call_once(limit_set, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
+}
+
+PngCheck CheckPngChunks(QIODevice& png) {
+  constexpr qint64 kSignatureBytes = 8;
+  constexpr std::uint32_t kMaxChunk = 0x7FFFFFFF;
+  const qint64 position = png.pos();
+  const auto result = [&png, position](PngChunks state, std::string chunk = {}) {
+    png.seek(position);
+    return PngCheck{state, std::move(chunk)};
+  };
+  const auto number = [](const char* b) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(b[k]);
+    return v;
+  };
+  if (!png.seek(kSignatureBytes)) return result(PngChunks::kCut);
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    char head[8];
+    if (png.read(head, 8) != 8) return result(PngChunks::kCut);
+    const std::uint32_t length = number(head);
+    const std::string type(head + 4, 4);
+    if (length > kMaxChunk) return result(PngChunks::kDamaged, type);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(head + 4), 4);
+    for (std::uint32_t left = length; left > 0;) {
+      const qint64 want = std::min<qint64>(left, static_cast<qint64>(buffer.size()));
+      if (png.read(buffer.data(), want) != want) return result(PngChunks::kCut);
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(want));
+      left -= static_cast<std::uint32_t>(want);
+    }
+    char stored[4];
+    if (png.read(stored, 4) != 4) return result(PngChunks::kCut);
+    if (number(stored) != crc) return result(PngChunks::kDamaged, type);
+    if (type == "IEND") return result(PngChunks::kWhole);
+  }
 }
 
 namespace {

@@ -5,8 +5,27 @@
 #include <QIODevice>
 #include <QString>
 #include <QtGlobal>
+#include <string>
 
 namespace panels {
+
+// The most a decoder may allocate for one picture, set for every decoder of
+// the process once, before the first decodes (Qt keeps it in one plain global).
+void LimitDecoderAllocations();
+
+// What a walk over a PNG's chunks found.
+enum class PngChunks { kWhole, kCut, kDamaged };
+
+struct PngCheck {
+  PngChunks state = PngChunks::kWhole;
+  std::string chunk;  // the chunk that fails its check, when damaged
+};
+
+// Walks the chunks of a PNG from its signature to IEND, each within the file
+// and matching its CRC, and leaves the position where it was. libpng tells
+// of a cut or damaged chunk only on the terminal, so it is looked for here
+// first, and the reason is given with the refusal.
+PngCheck CheckPngChunks(QIODevice& png);
 
 // Passes reads through to the file or buffer underneath and notes whether the
 // decoder asked for bytes that are not there: the way a truncated file is

@@ -143,6 +143,12 @@ std::vector<CorpusFile> SoundPictures() {
   };
 }
 
+// `bytes` with the byte at `at` inverted.
+std::string Flipped(std::string bytes, std::size_t at) {
+  bytes[at] = static_cast<char>(~bytes[at]);
+  return bytes;
+}
+
 std::vector<CorpusFile> HostilePictures() {
   const std::string bmp = Encode(Gradient(), "BMP");
   const std::string jpeg = Encode(Gradient(), "JPEG");
@@ -177,6 +183,7 @@ std::vector<CorpusFile> HostilePictures() {
       {"header-only.gif", gif.substr(0, 13), cut},
       {"huge-screen.gif", GifScreen(65535, 65535), larger},
       {"truncated.png", Half(png), cut},
+      {"damaged-data.png", Flipped(png, png.find("IDAT") + 8), "its IDAT chunk fails its check"},
       {"huge.png", Png(100000, 100000), larger},
   };
 }

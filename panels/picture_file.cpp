@@ -19,9 +19,6 @@
 namespace panels {
 namespace {
 
-// Decoders may allocate a little more than the pixels themselves.
-constexpr int kAllocationLimitMb = 320;
-
 QString Native(const std::string& path) { return QString::fromStdString(path); }
 
 PictureLoad Failure(const std::string& name, const QString& reason) {
@@ -71,12 +68,18 @@ PictureLoad Read(QIODevice& source, const std::string& name) {
   EndWatch watch(source);
   QImageReader reader(&watch);
   reader.setDecideFormatFromContent(true);
-  // Qt keeps the limit in one plain global: set once, before any thread reads.
-  static std::once_flag limit_set;
-  std::call_once(limit_set, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
+  LimitDecoderAllocations();
   const QByteArray format = reader.format();
   if (format != "bmp" && format != "jpeg" && format != "gif" && format != "png") {
     return Failure(name, "not a BMP, JPEG, GIF or PNG picture.");
+  }
+  if (format == "png") {
+    if (const PngCheck chunks = CheckPngChunks(source); chunks.state == PngChunks::kCut) {
+      return Failure(name, "the file ends before the picture does.");
+    } else if (chunks.state == PngChunks::kDamaged) {
+      return Failure(name, QString("the PNG data is damaged (its %1 chunk fails its check).")
+                               .arg(QString::fromStdString(chunks.chunk)));
+    }
   }
   const QSize size = format == "gif" ? GifScreen(watch) : reader.size();
   if (size.isValid() && TooLarge(size)) {

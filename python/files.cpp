@@ -11,6 +11,7 @@
 #include "cli/mask.h"
 #include "cli/middlebury.h"
 #include "cli/pfm.h"
+#include "cli/printable.h"
 #include "panels/picture_file.h"
 #include "python/arrays.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 void ThrowIfFailed(const std::string& error) {
   if (error.empty()) return;
-  PyErr_SetString(PyExc_OSError, error.c_str());
+  // The reason may quote a file name or what a file holds.
+  PyErr_SetString(PyExc_OSError, cli::Printable(error).c_str());
   throw py::error_already_set();
 }
 

@@ -4,6 +4,8 @@ import os
 import pickle
 import re
 import struct
+import subprocess
+import sys
 import zlib
 
 import numpy as np
@@ -190,3 +192,44 @@ def test_read_scene_gives_the_files_the_command_reads(tmp_path, files, calibrati
             "right": str(scene / "im1.png"), "calibration": str(scene / "calib.txt"),
             "truth": truth and str(scene / truth), "mask": mask and str(scene / mask),
             "ndisp": ndisp}
+
+
+def test_a_file_name_reaches_the_message_escaped(tmp_path):
+    with pytest.raises(OSError) as raised:
+        stereo_disparity.read_picture(tmp_path / "evil\x1b]0;owned\x07.png")
+    assert "\x1b" not in str(raised.value) and "\x07" not in str(raised.value)
+    assert "evil\\x1b]0;owned\\x07.png" in str(raised.value)
+
+
+FULL_DISK_WRITERS = {
+    "map.png": "stereo_disparity.write_picture(path, noise)",
+    "map.bmp": "stereo_disparity.write_picture(path, noise)",
+    "map.pfm": "stereo_disparity.write_pfm(path, noise[..., 0].astype(np.float32))",
+}
+
+
+@pytest.mark.parametrize("name", FULL_DISK_WRITERS)
+def test_a_write_onto_a_full_disk_fails_and_keeps_the_old_file(tmp_path, name):
+    # Files of this process may not grow beyond 16 KB: a disk full after that.
+    path = tmp_path / name
+    path.write_bytes(b"the older file")
+    script = f"""
+import resource, signal, sys
+import numpy as np
+import stereo_disparity
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (16384, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+noise = np.random.default_rng(1).integers(0, 256, (200, 300, 3), dtype=np.uint8)
+path = {str(path)!r}
+try:
+    {FULL_DISK_WRITERS[name]}
+except OSError as e:
+    sys.exit(str(e))
+"""
+    process = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                             timeout=60)
+    assert process.returncode == 1
+    assert process.stderr.strip() == f"Cannot {'save' if name != 'map.pfm' else 'write'} " \
+                                     f"{path}: File too large."
+    assert path.read_bytes() == b"the older file"
+    assert os.listdir(tmp_path) == [name]
