@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "matching/block_grid.h"
 #include "matching/block_matching.h"
@@ -75,6 +77,61 @@ TEST(GridBlocks, RowsAndColumnsFromOneUnitInGridOrder) {
   // The step past the last position leaves the 32-bit range without wrapping.
   EXPECT_EQ(GridBlockCount(2147483647, 1, {2147483647, 1, 0, 0}), 1);
   EXPECT_EQ(GridBlockCount(2147483647, 1, {2147483646, 1, 0, 0}), 2);
+}
+
+TEST(GridWork, CountsBlocksCandidatesAndSamplesOfTheGrid) {
+  struct Case {
+    std::int64_t width, height;
+    SearchSettings settings;
+    long double blocks, candidates, samples, pairs;
+  };
+  const Case cases[] = {
+      // 10 x 8 blocks, 7 x 3 candidates, 4 x 3 samples.
+      {600, 360, {{60, 45, 45, 15}, kScale}, 80, 21, 12, 20160},
+      // Factors of their own on each axis: 10 x 6 blocks, 5 x 1 candidates, 5 x 3 samples.
+      {100, 50, {{10, 9, 4, 0}, {2, 3}}, 60, 5, 15, 4500},
+      {0, 360, {{60, 45, 45, 15}, kScale}, 0, 21, 12, 0},
+      {600, 360, {{0, 45, 45, 15}, kScale}, 0, 0, 0, 0},
+      // 4000 x 3000 pixels in blocks of 12, deviations 500 and 10 pixels.
+      {60000, 45000, {{180, 180, 7500, 150}, kScale}, 83500, 21021, 144, 252756504000},
+      // One block of 1282 x 1110 pixels searched as far on a picture its size.
+      {19230, 16650, {{19230, 16650, 19230, 16650}, kScale}, 1, 5696865, 1423020, 8106752832300},
+      // Deviations of 100000 pixels on 40 x 24 pixels in blocks of 12.
+      {600, 360, {{180, 180, 1500000, 1500000}, kScale}, 8, 40000400001, 144, 46080460801152},
+  };
+  for (const Case& c : cases) {
+    const GridWork work = WorkOf(c.width, c.height, c.settings);
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " units");
+    EXPECT_EQ(work.blocks, c.blocks);
+    EXPECT_EQ(work.candidates, c.candidates);
+    EXPECT_EQ(work.samples, c.samples);
+    EXPECT_EQ(work.SamplePairs(), c.pairs);
+  }
+
+  // The largest settings over the largest drawable area: no count wraps.
+  constexpr std::int32_t kMax = 2147483647;
+  const GridWork huge = WorkOf(std::int64_t{kMax} * 1440, std::int64_t{kMax} * 1440,
+                               {{kMax, kMax, kMax, kMax}, {1, 1}});
+  EXPECT_EQ(huge.blocks, 1440.0L * 1440);
+  EXPECT_EQ(huge.candidates, static_cast<long double>(18446744065119617025ULL));  // (2^32 - 1)^2
+  EXPECT_EQ(huge.samples, static_cast<long double>(4611686014132420609ULL));      // (2^31 - 1)^2
+  EXPECT_NEAR(static_cast<double>(huge.SamplePairs() / 1.76402378765383222899e44L), 1.0, 1e-15);
+}
+
+TEST(GridWork, RoundedCountIsWholeBelowAMillionThenThreeDigitsAndThePower) {
+  const std::pair<long double, const char*> cases[] = {
+      {0, "0"},
+      {144, "144"},
+      {999999, "999999"},
+      {1e6L, "1e6"},
+      {2e12L, "2e12"},
+      {8106752832300, "8.11e12"},
+      {46080460801152, "4.61e13"},
+      {9.996e12L, "1e13"},
+      {1.76402378765383222899e44L, "1.76e44"},
+      {std::numeric_limits<long double>::infinity(), "inf"},
+  };
+  for (const auto& [count, text] : cases) EXPECT_EQ(RoundedCount(count), text);
 }
 
 // Nothing in a search depends on state outside its arguments: maps at two
