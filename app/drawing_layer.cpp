@@ -63,12 +63,23 @@ QImage TransparentImage(QSize size) {
 QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
   QRegion changed;
   if (image_.size() != size) {
+    // A layer that only grows keeps its drawings: redrawn at the new size they
+    // look as before where the old image reached, so only the new part and
+    // the boxes added since count as changed.
+    const bool grown = !image_.isNull() && size.width() >= image_.width() &&
+                       size.height() >= image_.height() &&
+                       generation_ == panel.DrawingGeneration() &&
+                       drawn_ <= panel.Drawings().size();
+    const QRect kept = grown ? image_.rect() : QRect();
+    const std::size_t already = grown ? drawn_ : 0;
     image_ = TransparentImage(size);
-    changed = image_.rect();
+    changed = QRegion(image_.rect()) - kept;
     drawn_ = 0;
     covered_.clear();
     many_ = false;
     generation_ = panel.DrawingGeneration();
+    const auto& boxes = panel.Drawings();
+    for (; drawn_ < already; ++drawn_) Paint(boxes[drawn_]);
   } else if (generation_ != panel.DrawingGeneration() || drawn_ > panel.Drawings().size()) {
     Clear(changed);
     generation_ = panel.DrawingGeneration();

@@ -18,7 +18,8 @@ namespace app {
 class DrawingLayer {
  public:
   // Brings the image up to date with the panel's drawings at `size` pixels
-  // and returns the part of it that changed.
+  // and returns the part of it that changed. A layer that grows with the
+  // same drawings changes only where it grew and where new boxes went.
   QRegion Update(const panels::Panel& panel, QSize size);
 
   const QImage& Image() const { return image_; }

@@ -220,6 +220,8 @@ PanelView& Form1::ViewOf(PictureSide side) const {
 
 void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
+    // The run erases the three panels' drawings: what they reached goes with them.
+    for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
     run_->Start();
     SyncPanels();
   });

@@ -15,6 +15,10 @@ namespace app {
 
 PanelView::PanelView(const panels::Panel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Everything is placed from the top-left corner, so a widget that grows
+  // with the map repaints only the part it grew by; Sync repaints the rest
+  // that changes.
+  setAttribute(Qt::WA_StaticContents);
   setVisible(false);
   for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
     auto* bar = new QScrollBar(o, parent ? parent : this);
@@ -63,7 +67,17 @@ QSize PanelView::LayerSize(QSize content) {
 void PanelView::Sync() {
   const QRect panel =
       PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height(), model_.Scale());
-  content_ = QSize(model_.ExtentWidth(), model_.ExtentHeight()).expandedTo(panel.size());
+  // The area scrolled over keeps the farthest reach of the drawings, so a
+  // marker moving along the edge does not make the bars jump; it starts
+  // afresh with a new panel size or picture, or when asked to.
+  if (panel.size() != panel_area_.size() || model_.GetPicture() != shown_picture_) {
+    reach_ = QSize();
+  }
+  content_ = QSize(model_.ExtentWidth(), model_.ExtentHeight())
+                 .expandedTo(panel.size())
+                 .expandedTo(reach_);
+  reach_ = content_;
+  const QRect old_area = panel_area_;
   panel_area_ = QRect(QPoint(0, 0), panel.size());
   PlaceScrolled(panel, content_);
   if (isHidden() == model_.Visible()) setVisible(model_.Visible());
@@ -74,8 +88,23 @@ void PanelView::Sync() {
   }
   // A hidden panel's drawings reach its layer when it is painted next.
   if (!isVisible()) return;
-  const QRegion changed = layer_.Update(model_, LayerSize(content_));
+  // The picture ends where the drawable area ends: what it gained or lost
+  // changes between picture and background.
+  QRegion changed = QRegion(old_area).xored(panel_area_);
+  changed += layer_.Update(model_, LayerSize(content_));
+  // What lies outside the part on screen is painted when it comes into view.
+  changed &= ShownPart();
   if (!changed.isEmpty()) update(changed);
+}
+
+void PanelView::ForgetReach() {
+  reach_ = QSize();
+  Sync();
+}
+
+QRegion PanelView::ShownPart() const {
+  const QRegion whole(rect());
+  return mask().isEmpty() ? whole : whole & mask();
 }
 
 // Without a page, or while everything fits on it, the widget is the panel.
@@ -123,8 +152,26 @@ void PanelView::PlaceScrolled(QRect panel, QSize content) {
   QRegion visible = QRegion(QRect(QPoint(0, 0), content)) - QRect(page_at, page_.size());
   visible += panel_area_;
   setMask(visible & QRect(page_.topLeft() - rect.topLeft(), view));
-  h.raise();
-  v.raise();
+  RaiseBars();
+}
+
+// The bars lie over the panels. Raising repaints a bar whole, so a bar is
+// raised only when something has come to lie above it.
+void PanelView::RaiseBars() {
+  QWidget* parent = parentWidget();
+  for (QScrollBar* bar : bars_) {
+    if (!bar->isVisible() || bar->parentWidget() != parent || !parent) continue;
+    const QObjectList& stack = parent->children();  // bottom first
+    const qsizetype at = stack.indexOf(bar);
+    for (qsizetype k = at + 1; k < stack.size(); ++k) {
+      auto* above = qobject_cast<QWidget*>(stack[k]);
+      if (above && !above->isWindow() && above->isVisible() &&
+          above->geometry().intersects(bar->geometry())) {
+        bar->raise();
+        break;
+      }
+    }
+  }
 }
 
 void PanelView::paintEvent(QPaintEvent* event) {

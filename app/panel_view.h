@@ -42,8 +42,14 @@ class PanelView : public QWidget {
   void SetReadout(Readout readout) { readout_ = std::move(readout); }
   QString ReadoutAt(QPoint pixel) const { return readout_ ? readout_(pixel) : QString(); }
 
-  // Brings the widget in line with the model and repaints only what changed;
-  // a hidden panel takes in its drawings when it is painted next.
+  // The page scrolls over the panel and the farthest any drawing has reached
+  // past it since the panel took its size and picture; this starts that
+  // reach afresh from the drawings there are now.
+  void ForgetReach();
+
+  // Brings the widget in line with the model and repaints only what changed
+  // and can be seen: a box drawn off the shown part of the page costs no
+  // painting. A hidden panel takes in its drawings when it is painted next.
   void Sync();
 
  protected:
@@ -55,6 +61,9 @@ class PanelView : public QWidget {
   QSize LayerLimit();
   QSize LayerSize(QSize content);
   void PlaceScrolled(QRect panel, QSize content);
+  void RaiseBars();
+  // The part of the widget that can be seen: its mask, or all of it.
+  QRegion ShownPart() const;
 
   panels::Panel model_;
   panels::PictureRef shown_picture_;
@@ -65,6 +74,7 @@ class PanelView : public QWidget {
   QRect page_;
   QRect panel_area_;  // the drawable area, in the widget's pixels
   QSize content_;     // the drawable area and the drawings past it
+  QSize reach_;       // the largest content_ since the reach started afresh
   std::array<QPointer<QScrollBar>, 2> bars_;
   Readout readout_;
 };

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/disparity_tool.h"
 #include "cli/middlebury.h"
 #include "panels/whole_file.h"
 
@@ -62,6 +63,10 @@ void AddSearchOptions(CLI::App& app, Options& o) {
       ->capture_default_str();
   app.add_option("--threads", o.threads, "Threads sharing the blocks (default: all cores)")
       ->check(CLI::Range(1, 256));
+  app.add_flag("--no-work-limit", o.no_work_limit,
+               "Run even when the settings compare more than " + matching::RoundedCount(kMaxWork) +
+                   " sample pairs\n(blocks x candidates x samples of a block), far more than "
+                   "real pairs need");
 }
 
 void AddOutputOptions(CLI::App& app, Options& o) {

@@ -40,6 +40,7 @@ struct Options {
   std::string ply;
   int threads = 1;
   bool quiet = false;
+  bool no_work_limit = false;  // runs above kMaxWork sample pairs go on too
   // The settings converted at units_per_pixel, as the window converts them.
   matching::BlockParameters parameters;
 };

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "cli/disparity_tool.h"
 #include "cli/test_folder.h"
 
 namespace cli {
@@ -227,6 +229,25 @@ TEST(ParseCommandLine, TakesMiddleburyFoldersAndTheViewOptions) {
   EXPECT_EQ(v.disp_png, "d.png");
 }
 
+TEST(ParseCommandLine, TakesTheWorkLimitOffOnlyWhenTold) {
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{"l.png", "r.png", "-o", "m.bmp"}, false},
+      {{"--no-work-limit", "l.png", "r.png", "-o", "m.bmp"}, true},
+      {{"--middlebury", "a", "--no-work-limit"}, true},
+  };
+  for (const auto& [args, off] : cases) {
+    const Parsed p = Parse(args);
+    ASSERT_EQ(p.line.exit_code, -1) << p.err;
+    EXPECT_EQ(p.line.options.no_work_limit, off) << args[0];
+  }
+  // The help states the limit the run applies.
+  const Parsed help = Parse({"--help"});
+  EXPECT_NE(help.out.find("more than " + matching::RoundedCount(kMaxWork) + " sample pairs"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(matching::RoundedCount(kMaxWork), "2e12");
+}
+
 TEST(ParseCommandLine, HelpAndVersionEndAtOnceWithSuccess) {
   const Parsed help = Parse({"--help"});
   EXPECT_EQ(help.line.exit_code, 0);
@@ -258,6 +279,7 @@ TEST(ParseCommandLine, HelpAndVersionEndAtOnceWithSuccess) {
                              "--doffs",
                              "--depth",
                              "--ply",
+                             "--no-work-limit",
                              "--middlebury DIR..."}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "cli/color_view.h"
+
 namespace cli {
 
 DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::PictureRef& right,
@@ -27,6 +29,21 @@ DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::P
   }
   result.map = output.Image();
   result.pixels = PixelDisparities(result.blocks, settings, left->width, left->height);
+  return result;
+}
+
+DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels::Picture& right,
+                                      const matching::DenseSettings& settings, int threads) {
+  matching::DenseMap dense = matching::ComputeDenseMap(left, right, settings, threads);
+  DisparityMap result;
+  result.pixels = {dense.width, dense.height, std::move(dense.disparity)};
+  result.confidence = {dense.width, dense.height, std::move(dense.confidence)};
+  // The view's top left is the field itself; the scale bar lies below.
+  const panels::Picture view = ColorView(result.pixels, DataRange(result.pixels));
+  result.map = panels::Picture(dense.width, dense.height, 0);
+  for (int y = 0; y < dense.height; ++y) {
+    for (int x = 0; x < dense.width; ++x) result.map.At(x, y) = view.At(x, y);
+  }
   return result;
 }
 

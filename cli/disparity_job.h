@@ -10,9 +10,10 @@ namespace cli {
 
 // What one run over a pair gives.
 struct DisparityMap {
-  std::vector<matching::BlockResult> blocks;  // in grid order
-  panels::Picture map;                        // as the output panel shows it
+  std::vector<matching::BlockResult> blocks;  // in grid order; none for a dense map
+  panels::Picture map;  // as the output panel shows it; a dense map's colour view
   DisparityField pixels;  // per pixel, in pixels, positive when the match lies left
+  DisparityField confidence;  // per pixel, 0 ... 1, of a dense map only
 };
 
 // Makes the map the way Start does, at the settings' factors: the panels are
@@ -25,6 +26,12 @@ struct DisparityMap {
 DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::PictureRef& right,
                                  const matching::SearchSettings& settings, int threads,
                                  const matching::BlockSearch& search = matching::FastSearch());
+
+// The dense map of a pair (matching::ComputeDenseMap), its pixels through
+// the colour view's map over their own range. std::invalid_argument for
+// refused settings.
+DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels::Picture& right,
+                                      const matching::DenseSettings& settings, int threads);
 
 // Per-pixel disparities of a finished grid: a block's value is -d / factor
 // pixels, or infinity when no candidate was accepted. A pixel is owned by the

@@ -14,8 +14,11 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "cli/disparity_job.h"
+#include "cli/disparity_tool.h"
+#include "cli/pair_run.h"
 #include "cli/pfm.h"
 #include "cli/tool_fixture.h"
 #include "panels/picture_corpus.h"
@@ -277,6 +280,96 @@ TEST_F(DisparityMapTest, UsageErrorsEndWithStatusTwo) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: disparity-map"), std::string::npos);
+}
+
+// Settings that compare far more sample pairs than any real pair needs are a
+// usage error before the run, for LEFT and RIGHT and for a scene folder,
+// unless --no-work-limit lets them go on.
+TEST_F(DisparityMapTest, RefusesSettingsOfTooMuchWorkUnlessTold) {
+  std::filesystem::create_directories(Path("scene"));
+  std::filesystem::copy_file(Path("left.png"), Path("scene/im0.png"));
+  std::filesystem::copy_file(Path("right.png"), Path("scene/im1.png"));
+  Write("scene/calib.txt", "ndisp=32767\n");
+  const std::string pair = Path("left.png") + " " + Path("right.png");
+  const std::string far = "these settings compare about 4.61e13 sample pairs over ";
+  const std::string far_counts = " (8 blocks x 40000400001 candidates x 144 samples)";
+  struct Case {
+    std::string arguments;
+    std::string written;  // by a run that goes on
+    std::string message;
+    bool quick;  // the run is short with --no-work-limit
+  };
+  const Case cases[] = {
+      {"--h-deviation 100000 --v-deviation 100000 --pfm " + Path("m.pfm") + " " + pair,
+       Path("m.pfm"), far + Path("left.png") + far_counts, true},
+      // The scene's ndisp as the horizontal deviation.
+      {"--v-deviation 32767 --name W --middlebury " + Path("scene"), Path("scene/disp0W.pfm"),
+       "these settings compare about 4.95e12 sample pairs over " + Path("scene/im0.png") +
+           " (8 blocks x 4294836225 candidates x 144 samples)",
+       true},
+      {"--block-width 1282 --block-height 1110 --h-deviation 1282 --v-deviation 1110 -o " +
+           Path("m.png") + " " + pair,
+       Path("m.png"),
+       "these settings compare about 8.11e12 sample pairs over " + Path("left.png") +
+           " (1 block x 5696865 candidates x 1423020 samples)",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = Run("-q " + c.arguments);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "disparity-map: " + c.message +
+                               ", more than the 2e12 a run takes without --no-work-limit.\n"
+                               "Run with --help for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(c.written));
+    if (!c.quick) continue;
+    const Outcome told = Run("-q --no-work-limit " + c.arguments);
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_EQ(told.err, "");
+    const PfmRead written = ReadPfm(c.written);
+    EXPECT_EQ(written.error, "");
+    EXPECT_EQ(written.field.width, 40);
+  }
+}
+
+TEST_F(DisparityMapTest, OrdinarySettingsRunWithinTheWorkLimit) {
+  const std::string pair = Path("left.png") + " " + Path("right.png");
+  for (const std::string settings :
+       {"", "--h-deviation 500 --v-deviation 10", "--block-width 1 --block-height 1",
+        "--block-width 40 --block-height 24 --h-deviation 40 --v-deviation 24"}) {
+    const Outcome o = Run("-q " + settings + " --pfm " + Path("m.pfm") + " " + pair);
+    EXPECT_EQ(o.status, 0) << settings << ": " << o.err;
+  }
+  // Pairs far larger than these: a 4000 x 3000 and an 8K pair in blocks of 12
+  // pixels, deviations 500 and 10, at 15 units per pixel.
+  const matching::SearchSettings wide{{180, 180, 7500, 150}, {15, 15}};
+  for (const auto& [width, height] : {std::pair{4000, 3000}, std::pair{7680, 4320}}) {
+    const matching::GridWork work =
+        matching::WorkOf(std::int64_t{width} * 15, std::int64_t{height} * 15, wide);
+    EXPECT_LT(work.SamplePairs(), kMaxWork / 2) << width;
+    EXPECT_EQ(WorkRefusal(work, "big.png", "--no-work-limit"), "") << width;
+  }
+}
+
+TEST(WorkRefusal, RefusesJustAboveTheLimitWithTheCounts) {
+  struct Case {
+    matching::GridWork work;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{1, 1e6L, 2e6L}, ""},  // the limit itself
+      {{0, 1e30L, 1e30L}, ""},
+      {{1, 1e6L, 2e6L + 1},
+       "these settings compare about 2e12 sample pairs over l.png (1 block x 1000000 "
+       "candidates x 2000001 samples), more than the 2e12 a run takes without GO."},
+      {{2, 1, 1e12L + 1},
+       "these settings compare about 2e12 sample pairs over l.png (2 blocks x 1 candidate x "
+       "1000000000001 samples), more than the 2e12 a run takes without GO."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WorkRefusal(c.work, "l.png", "GO"), c.refusal);
+  }
+  EXPECT_EQ(kMaxWork, 2e12L);
 }
 
 // Every hostile file of the corpus, and a folder and a pipe named like

@@ -1,6 +1,7 @@
 #include "cli/pair_run.h"
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <future>
@@ -107,6 +108,13 @@ std::string Pixels(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
+// A whole count with its noun: "1 block", "144 samples".
+std::string Counted(long double count, const char* noun) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0Lf %s%s", count, noun, count == 1 ? "" : "s");
+  return text;
+}
+
 }  // namespace
 
 PairOutputs OutputsOf(const Options& o) {
@@ -120,7 +128,19 @@ PairOutputs OutputsOf(const Options& o) {
   out.color_truth = o.color_truth;
   out.depth = o.depth;
   out.ply = o.ply;
+  out.work_limit = !o.no_work_limit;
   return out;
+}
+
+std::string WorkRefusal(const matching::GridWork& work, const std::string& picture,
+                        const std::string& go_on) {
+  const long double pairs = work.SamplePairs();
+  if (!(pairs > kMaxWork)) return {};
+  return "these settings compare about " + matching::RoundedCount(pairs) + " sample pairs over " +
+         picture + " (" + Counted(work.blocks, "block") + " x " +
+         Counted(work.candidates, "candidate") + " x " + Counted(work.samples, "sample") +
+         "), more than the " + matching::RoundedCount(kMaxWork) + " a run takes without " + go_on +
+         ".";
 }
 
 PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool quiet,
@@ -182,6 +202,15 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
     return fail(kUsageError, "these settings cut " + in.left + " into " + std::to_string(r.blocks) +
                                  " blocks, more than the " + std::to_string(kMaxBlocks) +
                                  " this program takes.\nRun with --help for more information.");
+  }
+  if (out.work_limit) {
+    const std::string refusal =
+        WorkRefusal(matching::WorkOf(std::int64_t{size.width} * factors.x,
+                                     std::int64_t{size.height} * factors.y, in.settings),
+                    in.left, "--no-work-limit");
+    if (!refusal.empty()) {
+      return fail(kUsageError, refusal + "\nRun with --help for more information.");
+    }
   }
 
   const Clock::time_point search_start = Clock::now();

@@ -26,7 +26,8 @@ struct PairInputs {
   std::optional<int> height;
 };
 
-// What it writes; an empty path is not written.
+// What it writes (an empty path is not written), and whether a run above
+// kMaxWork goes on.
 struct PairOutputs {
   std::string map;
   std::string pfm;
@@ -38,10 +39,18 @@ struct PairOutputs {
   std::string depth;
   std::string ply;
   std::optional<DepthCamera> camera;  // needed for depth and ply
+  bool work_limit = true;             // false: a run of any size goes on
 };
 
-// The outputs the options name, as they name them; the caller sets the camera.
+// The outputs the options name, as they name them, and the work limit they
+// set; the caller sets the camera.
 PairOutputs OutputsOf(const Options& o);
+
+// Why a run of this work is refused: more than kMaxWork sample pairs over the
+// `picture`, with the counts behind them and `go_on`, the way to run it
+// anyway. An empty string for a run within the limit.
+std::string WorkRefusal(const matching::GridWork& work, const std::string& picture,
+                        const std::string& go_on);
 
 struct PairRun {
   int status = 0;  // 0 done, else kFileError or kUsageError, the reason in report.error
@@ -49,7 +58,9 @@ struct PairRun {
 };
 
 // Checks that every output can be written, reads the pictures, then the
-// truth and the mask (judged by their headers first), runs the grid, writes
+// truth and the mask (judged by their headers first), refuses a grid of more
+// than kMaxBlocks blocks or (unless out.work_limit is off) more than
+// kMaxWork sample pairs with kUsageError, runs the grid, writes
 // every output and scores the map when there is a truth. "Wrote FILE" notes
 // go to `notes` unless `quiet`, and so does the progress bar when
 // `progress`.

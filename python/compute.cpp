@@ -4,6 +4,7 @@
 
 #include "cli/disparity_job.h"
 #include "cli/disparity_tool.h"
+#include "cli/pair_run.h"
 #include "python/arrays.h"
 
 namespace stereo_python {
@@ -27,14 +28,24 @@ py::array BlockArray(const std::vector<matching::BlockResult>& blocks) {
   return array;
 }
 
+// True or False, else TypeError naming the argument.
+bool Flag(const py::handle& value, const char* name) {
+  if (!PyBool_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " takes True or False (bool); got " +
+                         std::string(py::str(py::type::handle_of(value).attr("__name__"))) + ".");
+  }
+  return value.ptr() == Py_True;
+}
+
 }  // namespace
 
 Result Compute(const py::handle& left, const py::handle& right, const PixelSettings& settings,
-               const py::handle& threads) {
+               const py::handle& threads, const py::handle& no_work_limit) {
   const panels::PictureRef left_picture = PictureFromArray(left, "left");
   const panels::PictureRef right_picture = PictureFromArray(right, "right");
   const matching::SearchSettings search = ConvertPixelSettings(settings);
   const int thread_count = ThreadCount(threads);
+  const bool work_limit = !Flag(no_work_limit, "no_work_limit");
   const std::int64_t blocks =
       matching::GridBlockCount(std::int64_t{left_picture->width} * search.factors.x,
                                std::int64_t{left_picture->height} * search.factors.y, search.block);
@@ -42,6 +53,13 @@ Result Compute(const py::handle& left, const py::handle& right, const PixelSetti
     throw py::value_error("these settings cut the left picture into " + std::to_string(blocks) +
                           " blocks, more than the " + std::to_string(cli::kMaxBlocks) +
                           " this program takes.");
+  }
+  if (work_limit) {
+    const std::string refusal = cli::WorkRefusal(
+        matching::WorkOf(std::int64_t{left_picture->width} * search.factors.x,
+                         std::int64_t{left_picture->height} * search.factors.y, search),
+        "the left picture", "no_work_limit=True");
+    if (!refusal.empty()) throw py::value_error(refusal);
   }
 
   cli::DisparityMap map;

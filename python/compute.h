@@ -17,8 +17,10 @@ struct Result {
 };
 
 // Both pictures are copied with the interpreter lock held; the run itself
-// lets other Python threads go on.
+// lets other Python threads go on. Settings that compare more than
+// cli::kMaxWork sample pairs raise ValueError with the command's reason
+// unless `no_work_limit` is True.
 Result Compute(const py::handle& left, const py::handle& right, const PixelSettings& settings,
-               const py::handle& threads);
+               const py::handle& threads, const py::handle& no_work_limit);
 
 }  // namespace stereo_python

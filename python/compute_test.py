@@ -1,6 +1,7 @@
 """compute(): the numbers of disparity-map, on any thread."""
 
 import pickle
+import re
 import sys
 import threading
 
@@ -141,3 +142,58 @@ def test_results_travel_by_pickle(pair):
     assert back.disparity.tobytes() == result.disparity.tobytes()
     assert np.array_equal(back.blocks, result.blocks) and back.blocks.dtype == result.blocks.dtype
     assert np.array_equal(back.map, result.map)
+
+
+FAR = {"h_deviation": 100000, "v_deviation": 100000}
+WORK_REFUSALS = [
+    (FAR, "4.61e13", "8 blocks x 40000400001 candidates x 144 samples"),
+    ({"block_width": 1282, "block_height": 1110, "h_deviation": 1282, "v_deviation": 1110},
+     "8.11e12", "1 block x 5696865 candidates x 1423020 samples"),
+]
+
+
+@pytest.fixture
+def small_files(tmp_path):
+    """A textured 40 x 24 pair, the right view two pixels further left, as arrays and files."""
+    left = np.random.default_rng(5).integers(0, 256, (24, 40, 3), dtype=np.uint8)
+    right = np.roll(left, -2, axis=1)
+    for name, picture in (("left.png", left), ("right.png", right)):
+        stereo_disparity.write_picture(tmp_path / name, picture)
+    return (left, right), (tmp_path / "left.png", tmp_path / "right.png")
+
+
+@pytest.mark.parametrize("settings, estimate, counts", WORK_REFUSALS)
+def test_too_much_work_is_refused_as_disparity_map_refuses_it(tmp_path, small_files, settings,
+                                                              estimate, counts):
+    message = (f"these settings compare about {estimate} sample pairs over the left picture "
+               f"({counts}), more than the 2e12 a run takes without no_work_limit=True.")
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+        stereo_disparity.compute(*small_files[0], **settings)
+    command = run_disparity_map(*command_options(settings), "--pfm", tmp_path / "d.pfm",
+                                *small_files[1], check=False)
+    assert command.returncode == 2
+    assert command.stderr.splitlines()[0] == "disparity-map: " + message.replace(
+        "the left picture", str(small_files[1][0])).replace("no_work_limit=True",
+                                                              "--no-work-limit")
+    # The documentation states the same limit.
+    assert "more than 2e12 sample pairs" in stereo_disparity.compute.__doc__
+
+
+def test_no_work_limit_lets_the_run_go_on(tmp_path, small_files):
+    result = stereo_disparity.compute(*small_files[0], **FAR, no_work_limit=True)
+    run_disparity_map(*command_options(FAR), "--no-work-limit", "--pfm", tmp_path / "d.pfm",
+                      *small_files[1])
+    stereo_disparity.write_pfm(tmp_path / "module.pfm", result.disparity)
+    assert (tmp_path / "module.pfm").read_bytes() == (tmp_path / "d.pfm").read_bytes()
+    assert np.isfinite(result.disparity).any()
+
+
+@pytest.mark.parametrize("flag", [1, None, "yes", np.True_])
+def test_no_work_limit_takes_a_bool(small_files, flag):
+    with pytest.raises(TypeError, match="^no_work_limit takes True or False \\(bool\\); got "):
+        stereo_disparity.compute(*small_files[0], no_work_limit=flag)
+
+
+def test_ordinary_settings_run_within_the_limit(pair):
+    for settings in ({}, {"h_deviation": 500, "v_deviation": 10}, {"block_width": 1}):
+        assert stereo_disparity.compute(*pair, **settings, no_work_limit=False).blocks.size > 0

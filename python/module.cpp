@@ -38,6 +38,9 @@ block_width, block_height, h_deviation, v_deviation: the four settings in
 units_per_pixel: logical units (1/1440 inch) per pixel, 1 to 1440.
 threads: threads sharing the blocks, 0 for every core; the result does not
     depend on it.
+no_work_limit: settings that compare more than 2e12 sample pairs (blocks x
+    candidates x samples of a block) raise ValueError, as disparity-map
+    refuses them without --no-work-limit; True runs them anyway.
 
 The computation lets other Python threads run. Raises TypeError or ValueError
 naming what is expected when an argument does not fit.)";
@@ -151,14 +154,15 @@ PYBIND11_MODULE(stereo_disparity, m) {
       "compute",
       [](const py::object& left, const py::object& right, py::object block_width,
          py::object block_height, py::object h_deviation, py::object v_deviation,
-         py::object units_per_pixel, const py::object& threads) {
+         py::object units_per_pixel, const py::object& threads, const py::object& no_work_limit) {
         return Compute(
             left, right,
-            Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel),
-            threads);
+            Settings(block_width, block_height, h_deviation, v_deviation, units_per_pixel), threads,
+            no_work_limit);
       },
       kComputeDoc, "left"_a, "right"_a, py::kw_only(), "block_width"_a = 12, "block_height"_a = 12,
-      "h_deviation"_a = 18, "v_deviation"_a = 1, "units_per_pixel"_a = 15, "threads"_a = 0);
+      "h_deviation"_a = 18, "v_deviation"_a = 1, "units_per_pixel"_a = 15, "threads"_a = 0,
+      "no_work_limit"_a = false);
 
   m.def(
       "convert_settings",

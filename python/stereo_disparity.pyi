@@ -76,6 +76,7 @@ def compute(
     v_deviation: Pixels = 1,
     units_per_pixel: int = 15,
     threads: int = 0,
+    no_work_limit: bool = False,
 ) -> Result:
     """Computes the disparity map of a stereo pair.
 
@@ -83,7 +84,10 @@ def compute(
     The four settings are pixels, converted to logical units as the window's
     fields and disparity-map convert them (ValueError with the same reason
     for what they refuse). units_per_pixel: 1 to 1440. threads: 0 for every
-    core. Other Python threads run during the computation.
+    core. Settings that compare more than 2e12 sample pairs (blocks x
+    candidates x samples of a block) raise ValueError, as disparity-map
+    refuses them, unless no_work_limit is True. Other Python threads run
+    during the computation.
     """
 
 def convert_settings(
