@@ -188,6 +188,81 @@ void AddViewOptions(CLI::App& app, Options& o) {
       ->group(group);
 }
 
+void AddDenseOptions(CLI::App& app, Options& o) {
+  const char* group = "Dense matching";
+  CLI::Option* dense =
+      app.add_flag("--dense", o.dense,
+                   "A disparity for every pixel: the block (--block-width x --block-height\n"
+                   "whole pixels, 9 x 9 when not given) centred on it, compared with the\n"
+                   "right picture's blocks on its row at every disparity of the range")
+          ->group(group);
+  matching::DenseSettings& d = o.dense_settings;
+  app.add_option("--min-disparity", d.min_disparity, "Smallest disparity searched, in pixels")
+      ->needs(dense)
+      ->group(group)
+      ->capture_default_str();
+  app.add_option("--num-disparities", d.num_disparities,
+                 "Disparities searched (--middlebury: ndisp unless given)")
+      ->needs(dense)
+      ->group(group)
+      ->capture_default_str();
+  app.add_option("--lr-check", d.lr_check,
+                 "Keep a pixel only when the right picture's best match points back within\n"
+                 "PX pixels")
+      ->type_name("PX")
+      ->needs(dense)
+      ->group(group);
+  app.add_option("--uniqueness", d.uniqueness,
+                 "Keep a pixel only when its best cost times 1 + PERCENT / 100 stays below\n"
+                 "the best cost more than one pixel away")
+      ->type_name("PERCENT")
+      ->needs(dense)
+      ->group(group);
+  app.add_flag("--subpixel", d.subpixel,
+               "Refine by the parabola through the best cost and its two neighbours")
+      ->needs(dense)
+      ->group(group);
+  app.add_flag("--fill", d.fill,
+               "Give a pixel without an estimate the smaller of the nearest estimates\n"
+               "left and right of it on its row")
+      ->needs(dense)
+      ->group(group);
+  app.add_option("--median", d.median, "Median of the estimates in an N x N window (odd N)")
+      ->type_name("N")
+      ->needs(dense)
+      ->group(group);
+  app.add_option("--confidence", o.confidence,
+                 "Confidence of every pixel as a PFM: 1 - best cost / the best cost more\n"
+                 "than one pixel away, 0 without an estimate")
+      ->type_name("FILE.pfm")
+      ->needs(dense)
+      ->group(group);
+}
+
+// The dense search's block in whole pixels, or why not.
+std::string DenseBlock(const CLI::App& app, Options& o) {
+  const std::pair<const char*, std::int32_t*> sides[] = {
+      {"--block-width", &o.dense_settings.block_width},
+      {"--block-height", &o.dense_settings.block_height}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (app.count(sides[k].first) == 0) continue;
+    const std::string& text = o.settings[k];
+    std::int32_t value = 0;
+    if (!CLI::detail::lexical_cast(text, value)) {
+      return std::string(sides[k].first) + " \"" + text +
+             "\" is not a whole number of pixels, which --dense needs";
+    }
+    *sides[k].second = value;
+  }
+  if (app.count("--h-deviation") > 0 || app.count("--v-deviation") > 0) {
+    return "--dense searches --min-disparity ... --num-disparities, not the deviations";
+  }
+  if (!o.output.empty() || !o.blocks.empty()) {
+    return "-o and --blocks write the block map: leave out --dense, or write --color instead";
+  }
+  return matching::DenseRefusal(o.dense_settings);
+}
+
 void AddOptions(CLI::App& app, Options& o) {
   app.add_option("LEFT", o.left, "Left picture (BMP, JPEG, GIF or PNG)");
   app.add_option("RIGHT", o.right, "Right picture, matched as if it had the left one's size");
@@ -196,6 +271,7 @@ void AddOptions(CLI::App& app, Options& o) {
   AddTruthOptions(app, o);
   AddMiddleburyOptions(app, o);
   AddViewOptions(app, o);
+  AddDenseOptions(app, o);
   app.set_version_flag("--version", "disparity-map " SDM_VERSION);
 }
 
@@ -211,7 +287,7 @@ std::vector<NamedFile> NamedOutputs(const Options& o) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"-o", &o.output},           {"--pfm", &o.pfm},       {"--blocks", &o.blocks},
       {"--disp-png", &o.disp_png}, {"--report", &o.report}, {"--color", &o.color},
-      {"--depth", &o.depth},       {"--ply", &o.ply}};
+      {"--depth", &o.depth},       {"--ply", &o.ply},       {"--confidence", &o.confidence}};
   for (const auto& [option, path] : outputs) {
     if (!path->empty()) named.push_back({option, *path});
   }
@@ -280,7 +356,7 @@ std::string MiddleburyRefusal(const Options& o) {
         {"-o", &o.output},       {"--pfm", &o.pfm},
         {"--blocks", &o.blocks}, {"--disp-png", &o.disp_png},
         {"--color", &o.color},   {"--depth", &o.depth},
-        {"--ply", &o.ply}};
+        {"--ply", &o.ply},       {"--confidence", &o.confidence}};
     for (const auto& [option, path] : one_file) {
       if (!path->empty()) {
         return std::string(option) + " names one file: give it with one --middlebury folder only";
@@ -308,7 +384,7 @@ std::string Refusal(Options& o) {
     if (o.right.empty()) return "RIGHT is required";
     if (o.output.empty() && o.pfm.empty() && o.blocks.empty() && o.disp_png.empty() &&
         o.color.empty() && o.depth.empty() && o.ply.empty() && o.report.empty() &&
-        o.truth.empty()) {
+        o.truth.empty() && o.confidence.empty()) {
       return "nothing to do: give -o, --pfm, --blocks, --disp-png, --color, --depth, --ply, "
              "--report or --truth";
     }
@@ -353,7 +429,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   try {
     app.parse(argc, argv);
     o.h_deviation_given = app.count("--h-deviation") > 0;
+    o.num_disparities_given = app.count("--num-disparities") > 0;
     problem = Refusal(o);
+    if (problem.empty() && o.dense) problem = DenseBlock(app, o);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       result.exit_code = app.exit(e, out, err);

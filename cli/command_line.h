@@ -43,6 +43,14 @@ struct Options {
   bool no_work_limit = false;  // runs above kMaxWork sample pairs go on too
   // The settings converted at units_per_pixel, as the window converts them.
   matching::BlockParameters parameters;
+  // A disparity for every pixel instead of the block map. The block's size
+  // comes from --block-width and --block-height (whole pixels), 9 each when
+  // not given; --middlebury searches 0 ... ndisp - 1 unless
+  // --num-disparities is given.
+  bool dense = false;
+  matching::DenseSettings dense_settings;
+  bool num_disparities_given = false;
+  std::string confidence;  // a dense map's confidence as a PFM
 };
 
 struct CommandLine {

@@ -11,8 +11,8 @@ namespace cli {
 // What one run over a pair gives.
 struct DisparityMap {
   std::vector<matching::BlockResult> blocks;  // in grid order; none for a dense map
-  panels::Picture map;  // as the output panel shows it; a dense map's colour view
-  DisparityField pixels;  // per pixel, in pixels, positive when the match lies left
+  panels::Picture map;        // as the output panel shows it; a dense map's colour view
+  DisparityField pixels;      // per pixel, in pixels, positive when the match lies left
   DisparityField confidence;  // per pixel, 0 ... 1, of a dense map only
 };
 

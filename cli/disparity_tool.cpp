@@ -24,7 +24,8 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
                       o.bad_threshold,
                       {},
                       {},
-                      {}};
+                      {},
+                      o.dense ? std::optional(o.dense_settings) : std::nullopt};
   PairOutputs outputs = OutputsOf(o);
   if (o.focal) outputs.camera = DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
   PairRun run = RunPair(in, outputs, o.threads, o.quiet, err_is_terminal && !o.quiet, err);

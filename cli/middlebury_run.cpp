@@ -54,9 +54,18 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
   std::filesystem::create_directories(results.folder, error);
   if (error) return fail("Cannot write " + results.folder + ": " + error.message() + ".");
 
+  std::optional<matching::DenseSettings> dense;
+  if (o.dense) {
+    dense = o.dense_settings;
+    if (!o.num_disparities_given) dense->num_disparities = c.ndisp;
+    if (const std::string refusal = matching::DenseRefusal(*dense); !refusal.empty()) {
+      return fail("Cannot use " + files.calibration + " (ndisp=" + std::to_string(c.ndisp) +
+                  "): " + refusal + ".");
+    }
+  }
   const PairInputs in{
       files.left,      files.right,       files.truth, files.mask, {conversion.parameters, factors},
-      o.bad_threshold, files.calibration, c.width,     c.height};
+      o.bad_threshold, files.calibration, c.width,     c.height,   dense};
   PairOutputs out = OutputsOf(o);
   out.pfm = results.disparities;
   out.camera = camera;

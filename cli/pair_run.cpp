@@ -93,6 +93,10 @@ std::string WriteOutputs(Written& w, bool quiet, std::ostream& notes) {
          return WriteFileWhole(
              p, EncodePly(DepthOf(w.result.pixels, *w.out.camera), w.left, *w.out.camera));
        }},
+      {o.confidence,
+       [](Written& w, const std::string& p) {
+         return WriteFileWhole(p, EncodePfm(w.result.confidence));
+       }},
   };
   for (const auto& [path, write] : outputs) {
     if (path.empty()) continue;
@@ -115,6 +119,25 @@ std::string Counted(long double count, const char* noun) {
   return text;
 }
 
+// Writes the outputs of a finished map and scores it against the truth.
+PairRun Finish(PairRun& run, const DisparityMap& result, const panels::Picture& left,
+               const std::optional<DisparityField>& truth, const std::optional<Mask>& mask,
+               const PairInputs& in, const PairOutputs& out, bool quiet, std::ostream& notes) {
+  SceneReport& r = run.report;
+  const Clock::time_point write_start = Clock::now();
+  Written written{result, left, truth, out, r, {}};
+  if (const std::string error = WriteOutputs(written, quiet, notes); !error.empty()) {
+    run.status = kFileError;
+    r.error = error;
+    return run;
+  }
+  r.write_seconds = SecondsSince(write_start);
+  if (truth) {
+    r.scores = ScoreRegions(result.pixels, *truth, mask ? &*mask : nullptr, in.bad_threshold);
+  }
+  return run;
+}
+
 }  // namespace
 
 PairOutputs OutputsOf(const Options& o) {
@@ -128,6 +151,7 @@ PairOutputs OutputsOf(const Options& o) {
   out.color_truth = o.color_truth;
   out.depth = o.depth;
   out.ply = o.ply;
+  out.confidence = o.confidence;
   out.work_limit = !o.no_work_limit;
   return out;
 }
@@ -157,8 +181,8 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   };
   // Checked before the run, which may take long, and for the pictures too,
   // whose writer would replace a device with a file.
-  for (const std::string* path :
-       {&out.map, &out.pfm, &out.blocks, &out.disp_png, &out.color, &out.depth, &out.ply}) {
+  for (const std::string* path : {&out.map, &out.pfm, &out.blocks, &out.disp_png, &out.color,
+                                  &out.depth, &out.ply, &out.confidence}) {
     if (path->empty()) continue;
     if (const std::string problem = OutputProblem(*path); !problem.empty()) {
       return fail(kFileError, problem);
@@ -195,6 +219,17 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   }
   r.read_seconds = SecondsSince(read_start);
 
+  if (in.dense) {
+    const Clock::time_point search_start = Clock::now();
+    DisparityMap result;
+    try {
+      result = ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads);
+    } catch (const std::exception& e) {
+      return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
+    }
+    r.search_seconds = SecondsSince(search_start);
+    return Finish(run, result, *left.picture, truth, mask, in, out, quiet, notes);
+  }
   const panels::TwipsPerPixel factors = in.settings.factors;
   r.blocks = matching::GridBlockCount(std::int64_t{size.width} * factors.x,
                                       std::int64_t{size.height} * factors.y, in.settings.block);
@@ -228,16 +263,7 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
     return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
   }
   r.search_seconds = SecondsSince(search_start);
-
-  const Clock::time_point write_start = Clock::now();
-  Written written{result, *left.picture, truth, out, r, {}};
-  if (const std::string error = WriteOutputs(written, quiet, notes); !error.empty()) {
-    return fail(kFileError, error);
-  }
-  r.write_seconds = SecondsSince(write_start);
-  if (truth)
-    r.scores = ScoreRegions(result.pixels, *truth, mask ? &*mask : nullptr, in.bad_threshold);
-  return run;
+  return Finish(run, result, *left.picture, truth, mask, in, out, quiet, notes);
 }
 
 }  // namespace cli

@@ -24,6 +24,8 @@ struct PairInputs {
   std::string size_source;
   std::optional<int> width;
   std::optional<int> height;
+  // A disparity for every pixel instead of the block map.
+  std::optional<matching::DenseSettings> dense;
 };
 
 // What it writes (an empty path is not written), and whether a run above
@@ -38,6 +40,7 @@ struct PairOutputs {
   bool color_truth = false;
   std::string depth;
   std::string ply;
+  std::string confidence;             // a dense map's, as a PFM
   std::optional<DepthCamera> camera;  // needed for depth and ply
   bool work_limit = true;             // false: a run of any size goes on
 };
