@@ -74,9 +74,9 @@ void PrepareNumpy() {
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_ImportError)) throw;
     const std::string python = py::str(py::module_::import("sys").attr("executable"));
-    throw py::import_error("stereo_disparity needs numpy, which " + python +
-                           " cannot import (the module was built for Python " PY_VERSION
-                           "): " + e.what());
+    throw py::import_error(
+        "stereo_disparity needs numpy, which " + python +
+        " cannot import (the module was built for Python " PY_VERSION "): " + e.what());
   }
   py::detail::npy_api::get();
 }

@@ -39,6 +39,20 @@ bool Flag(const py::handle& value, const char* name) {
 
 }  // namespace
 
+Result ComputeDense(const py::handle& left, const py::handle& right,
+                    const matching::DenseSettings& settings, const py::handle& threads) {
+  const panels::PictureRef left_picture = PictureFromArray(left, "left");
+  const panels::PictureRef right_picture = PictureFromArray(right, "right");
+  const int thread_count = ThreadCount(threads);
+  cli::DisparityMap map;
+  {
+    py::gil_scoped_release unlocked;
+    map = cli::ComputeDenseDisparityMap(*left_picture, *right_picture, settings, thread_count);
+  }
+  return {ArrayFromField(map.pixels), BlockArray(map.blocks), ArrayFromPicture(map.map),
+          ArrayFromField(map.confidence)};
+}
+
 Result Compute(const py::handle& left, const py::handle& right, const PixelSettings& settings,
                const py::handle& threads, const py::handle& no_work_limit) {
   const panels::PictureRef left_picture = PictureFromArray(left, "left");

@@ -75,7 +75,11 @@ void DefineResult(py::module_& m) {
                     "Structured array, one record per block in grid order: x, y (top-left "
                     "corner), disparity (logical units), accepted.")
       .def_readonly("map", &Result::map,
-                    "uint8 H x W x 3 RGB: the colour-coded map as the window paints it.")
+                    "uint8 H x W x 3 RGB: the colour-coded map as the window paints it (a "
+                    "dense map: its colour view over its own range).")
+      .def_readonly("confidence", &Result::confidence,
+                    "float32 H x W of a dense map: 1 - best cost / the best cost more than one "
+                    "pixel away, 0 without an estimate; None for a block map.")
       .def("__repr__",
            [](const Result& r) {
              return "<stereo_disparity.Result " + std::to_string(r.map.shape(1)) + " x " +
@@ -83,11 +87,96 @@ void DefineResult(py::module_& m) {
                     " blocks>";
            })
       // Results travel between processes, to and from Dask workers for one.
-      .def(py::pickle([](const Result& r) { return py::make_tuple(r.disparity, r.blocks, r.map); },
-                      [](const py::tuple& t) {
-                        return Result{t[0].cast<py::array_t<float>>(), t[1].cast<py::array>(),
-                                      t[2].cast<py::array_t<std::uint8_t>>()};
-                      }));
+      .def(py::pickle(
+          [](const Result& r) {
+            return py::make_tuple(r.disparity, r.blocks, r.map, r.confidence);
+          },
+          [](const py::tuple& t) {
+            return Result{t[0].cast<py::array_t<float>>(), t[1].cast<py::array>(),
+                          t[2].cast<py::array_t<std::uint8_t>>(),
+                          t.size() > 3 ? py::object(t[3]) : py::object(py::none())};
+          }));
+}
+
+constexpr const char* kDenseDoc = R"(A disparity for every pixel of the left picture.
+
+Every pixel's block (block_width x block_height pixels, block_size each when
+not given, centred on it; an even size reaches one pixel further right and
+down) is compared with the right picture's blocks on the same row at the
+disparities min_disparity ... min_disparity + num_disparities - 1 (pixels,
+positive when the match lies to the left). Checks, each off unless asked:
+lr_check (pixels; None for no check), uniqueness (percent), subpixel, fill
+(a pixel without an estimate takes the smaller of its row's nearest estimates
+left and right) and median (odd window size, 0 for none). The numbers are
+those of disparity-map --dense with the same options. ValueError for settings
+out of range.)";
+
+// A whole number of pixels from an int or a float that holds one; None is `none`.
+std::int32_t WholePixels(const py::handle& value, const char* name, std::int32_t none) {
+  if (value.is_none()) return none;
+  if (py::isinstance<py::bool_>(value) ||
+      !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))) {
+    throw py::type_error(std::string(name) + " must be an int");
+  }
+  const double v = value.cast<double>();
+  if (!(v == std::floor(v)) || std::fabs(v) > 1e9) {
+    throw py::value_error(std::string(name) + " must be a whole number of pixels (got " +
+                          std::string(py::repr(value)) + ")");
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+void DefineDenseMatcher(py::module_& m) {
+  py::class_<matching::DenseSettings>(m, "DenseMatcher", kDenseDoc)
+      .def(py::init([](const py::object& min_disparity, const py::object& num_disparities,
+                       const py::object& block_size, const py::object& block_width,
+                       const py::object& block_height, const py::object& lr_check,
+                       const py::object& uniqueness, bool subpixel, bool fill,
+                       const py::object& median) {
+             matching::DenseSettings s;
+             s.min_disparity = WholePixels(min_disparity, "min_disparity", 0);
+             s.num_disparities = WholePixels(num_disparities, "num_disparities", 64);
+             const std::int32_t size = WholePixels(block_size, "block_size", 9);
+             s.block_width = WholePixels(block_width, "block_width", size);
+             s.block_height = WholePixels(block_height, "block_height", size);
+             s.lr_check = WholePixels(lr_check, "lr_check", -1);
+             s.uniqueness = WholePixels(uniqueness, "uniqueness", 0);
+             s.subpixel = subpixel;
+             s.fill = fill;
+             s.median = WholePixels(median, "median", 0);
+             if (const std::string refusal = matching::DenseRefusal(s); !refusal.empty()) {
+               throw py::value_error(refusal + ".");
+             }
+             return s;
+           }),
+           py::kw_only(), "min_disparity"_a = 0, "num_disparities"_a = 64, "block_size"_a = 9,
+           "block_width"_a = py::none(), "block_height"_a = py::none(), "lr_check"_a = py::none(),
+           "uniqueness"_a = 0, "subpixel"_a = false, "fill"_a = false, "median"_a = 0)
+      .def(
+          "compute",
+          [](const matching::DenseSettings& s, const py::object& left, const py::object& right,
+             const py::object& threads) { return ComputeDense(left, right, s, threads); },
+          "left"_a, "right"_a, py::kw_only(), "threads"_a = 0,
+          "The dense map of a pair of uint8 pictures (as compute() takes them); a Result "
+          "whose blocks are empty and whose confidence is set.")
+      .def_readonly("min_disparity", &matching::DenseSettings::min_disparity)
+      .def_readonly("num_disparities", &matching::DenseSettings::num_disparities)
+      .def_readonly("block_width", &matching::DenseSettings::block_width)
+      .def_readonly("block_height", &matching::DenseSettings::block_height)
+      .def_property_readonly("lr_check",
+                             [](const matching::DenseSettings& s) {
+                               return s.lr_check < 0 ? py::object(py::none())
+                                                     : py::object(py::int_(s.lr_check));
+                             })
+      .def_readonly("uniqueness", &matching::DenseSettings::uniqueness)
+      .def_readonly("subpixel", &matching::DenseSettings::subpixel)
+      .def_readonly("fill", &matching::DenseSettings::fill)
+      .def_readonly("median", &matching::DenseSettings::median)
+      .def("__repr__", [](const matching::DenseSettings& s) {
+        return "<stereo_disparity.DenseMatcher " + std::to_string(s.min_disparity) + " ... " +
+               std::to_string(std::int64_t{s.min_disparity} + s.num_disparities - 1) + ", " +
+               std::to_string(s.block_width) + " x " + std::to_string(s.block_height) + ">";
+      });
 }
 
 void DefineScore(py::module_& m) {
@@ -149,6 +238,7 @@ PYBIND11_MODULE(stereo_disparity, m) {
   panels::SettleQtThread(threading.attr("current_thread")().is(threading.attr("main_thread")()));
   DefineResult(m);
   DefineScore(m);
+  DefineDenseMatcher(m);
 
   m.def(
       "compute",

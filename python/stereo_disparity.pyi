@@ -29,7 +29,31 @@ class Result:
         (top-left corner), disparity (logical units), accepted."""
     @property
     def map(self) -> npt.NDArray[np.uint8]:
-        """uint8 H x W x 3 RGB: the colour-coded map as the window paints it."""
+        """uint8 H x W x 3 RGB: the colour-coded map as the window paints it
+        (a dense map: its colour view over its own range)."""
+    @property
+    def confidence(self) -> npt.NDArray[np.float32] | None:
+        """float32 H x W of a dense map, 0 ... 1; None for a block map."""
+
+class DenseMatcher:
+    """A disparity for every pixel of the left picture, as disparity-map --dense."""
+
+    min_disparity: int
+    num_disparities: int
+    block_width: int
+    block_height: int
+    lr_check: int | None
+    uniqueness: int
+    subpixel: bool
+    fill: bool
+    median: int
+    def __init__(self, *, min_disparity: int = 0, num_disparities: int = 64,
+                 block_size: int = 9, block_width: int | None = None,
+                 block_height: int | None = None, lr_check: Pixels | None = None,
+                 uniqueness: int = 0, subpixel: bool = False, fill: bool = False,
+                 median: int = 0) -> None: ...
+    def compute(self, left: npt.ArrayLike, right: npt.ArrayLike, *,
+                threads: int = 0) -> Result: ...
 
 class Score:
     """The figures disparity-map --truth prints; str() gives its lines."""
