@@ -9,6 +9,8 @@
 //                                        one kind, again and again, for a profiler
 //   disparity_bench --write DIR          each kind's pictures as files, for timing
 //                                        whole processes
+//   disparity_bench --dense              the dense search over every kind against
+//                                        the block search on the same pair
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -254,6 +256,39 @@ int Write(const std::string& dir) {
   return 0;
 }
 
+// The dense search (9 x 9 blocks, left-right check 1, sub-pixel) over one
+// kind, with as many disparities as the block search has candidates along a
+// row (at least 64), against the block search at the kind's settings; both
+// on 2 threads.
+void MeasureDense(const ContentKind& kind) {
+  const Grid g = GridFor(kind);
+  matching::DenseSettings s;
+  s.num_disparities = std::max<std::int32_t>(
+      64, static_cast<std::int32_t>(matching::CandidatesAlong(g.p.rx, kFactors.x) / 2 + 1));
+  s.lr_check = 1;
+  s.subpixel = true;
+  const panels::Picture& left = *kind.pair.left;
+  const Times dense = FastestTimes(5, [&] {
+    matching::ComputeDenseMap(left, *kind.pair.right, s, 2);
+  });
+  const Times block = FastTimes(g, 2, 5);
+  const double cells = double(left.width) * left.height * s.num_disparities;
+  std::printf("%-58s %4d disp. %8.1f ms %6.3f ns/pixel-disp.  block %8.1f ms  dense/block "
+              "%5.2fx wall %5.2fx processor\n",
+              kind.pair.name.c_str(), s.num_disparities, dense.wall * 1e3,
+              dense.wall * 1e9 / cells, block.wall * 1e3, dense.wall / block.wall,
+              dense.cpu / block.cpu);
+}
+
+int Dense() {
+  std::printf("vector unit %s, %u hardware threads; dense and block search on 2 threads\n",
+              matching::VectorUnitName(matching::CurrentVectorUnit()),
+              std::thread::hardware_concurrency());
+  MeasureDense({BuiltInPair(), kDefaultSettings});
+  for (const ContentKind& kind : ContentKinds(kWidth, kHeight)) MeasureDense(kind);
+  return 0;
+}
+
 int All() {
   const WindowPlatform platform;
   const matching::VectorUnit unit = matching::CurrentVectorUnit();
@@ -279,10 +314,11 @@ int main(int argc, char** argv) {
                             argc >= 5 ? std::stod(argv[4]) : 10);
     }
     if (mode == "--write" && argc == 3) return bench::Write(argv[2]);
+    if (mode == "--dense" && argc == 2) return bench::Dense();
     if (argc == 1) return bench::All();
     std::fprintf(stderr,
                  "usage: disparity_bench [--profile KIND [THREADS|window|window-map [SECONDS]] | "
-                 "--write DIR]\n");
+                 "--write DIR | --dense]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
