@@ -1,5 +1,7 @@
 #include "app/common_dialog.h"
 
+#include <QFileInfo>
+
 namespace app {
 
 bool CommonDialog::Show(FileDialogMode mode) {
@@ -7,11 +9,16 @@ bool CommonDialog::Show(FileDialogMode mode) {
   QString& kept = chosen_entries_[filter_];
   const QString preselected = filters.contains(kept) || filters.isEmpty() ? kept : filters.front();
   const std::optional<FileChoice> chosen =
-      desktop_.ChooseFile(owner_, mode, filters, preselected, file_name_);
+      desktop_.ChooseFile(owner_, mode, filters, preselected, file_name_, folder_);
   if (!chosen || chosen->path.isEmpty()) return false;
   file_name_ = chosen->path;
+  folder_ = QFileInfo(file_name_).absolutePath();
   if (filters.contains(chosen->name_filter)) kept = chosen->name_filter;
   return true;
+}
+
+void CommonDialog::PictureLoaded(const QString& path) {
+  folder_ = QFileInfo(path).absolutePath();
 }
 
 QStringList NameFilters(const QString& filter) {

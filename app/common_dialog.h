@@ -14,7 +14,8 @@ namespace app {
 // it; the dialog keeps the path chosen last, whichever command chose it, and
 // offers it the next time it opens (an empty name before the first choice).
 // It also keeps the filter entry chosen last with each filter list and
-// preselects it the next time that list is shown (the first entry before).
+// preselects it the next time that list is shown (the first entry before),
+// and opens in the folder of the last picture loaded or path chosen.
 class CommonDialog {
  public:
   CommonDialog(Desktop& desktop, QWidget* owner) : desktop_(desktop), owner_(owner) {}
@@ -27,6 +28,11 @@ class CommonDialog {
   bool ShowSave() { return Show(FileDialogMode::kSave); }
   // The full path chosen last.
   const QString& FileName() const { return file_name_; }
+  // A picture was loaded from `path`, however it was chosen: the dialog opens
+  // in its folder next time.
+  void PictureLoaded(const QString& path);
+  // The folder the dialog opens in; empty before any picture or choice.
+  const QString& Folder() const { return folder_; }
 
  private:
   bool Show(FileDialogMode mode);
@@ -35,6 +41,7 @@ class CommonDialog {
   QWidget* owner_;
   QString filter_;
   QString file_name_;
+  QString folder_;
   std::map<QString, QString> chosen_entries_;  // filter list -> entry chosen last
 };
 

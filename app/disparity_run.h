@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,14 @@ class RunControls {
   virtual matching::SettingTexts ReadSettings() = 0;  // Text1 to Text4
   virtual void SetProgress(int percent) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
+  // The times of the run beside its progress ("0:03 elapsed, about 0:05
+  // left"); empty when no run is going on.
+  virtual void SetRunTimes(const std::string& text) = 0;
+  // What a resize during the run did to the map; it stays after the run
+  // ends, and empty clears it.
+  virtual void SetMapNote(const std::string& text) = 0;
+  // Seconds on a clock that only moves forward, from any starting point.
+  virtual double Seconds() = 0;
   // Handles every pending window event, then returns.
   virtual void Yield() = 0;
   virtual void Beep() = 0;
@@ -41,6 +51,24 @@ struct MapRecord {
 
 // "Progress: 42%"
 std::string ProgressText(int percent);
+
+// "0:03 elapsed, about 0:05 left", hours shown once there are any
+// ("1:02:03"); without an estimate just "0:03 elapsed".
+std::string RunTimesText(double elapsed_seconds, std::optional<double> left_seconds);
+
+// The width the rows of a map have from `first_row` (counted from 1) on, and
+// the blocks each of them holds.
+struct RowWidth {
+  std::int64_t first_row = 1;
+  std::int32_t width = 0;  // logical units
+  std::int64_t blocks = 0;
+};
+
+// Tells how a map's rows changed width during its run, from the rows' widths
+// in the order they came (the first row's width first): "Resized during the
+// run: rows from 12 on are 4380 logical units (292 px) wide, 5 blocks instead
+// of 7". Empty when every row has the first row's blocks.
+std::string ResizeNote(const std::vector<RowWidth>& widths, int factor);
 
 // The Start and Stop commands. Start runs the whole map and returns when it
 // has ended, yielding once per block; Stop, handled inside such a yield, ends
@@ -66,6 +94,10 @@ class DisparityRun : private matching::WalkObserver {
   void BlockStarting(int percent) override;
   bool BlockDone(const matching::BlockResult& block) override;
   void IdleReset();
+  // Notes the width of the rows from `row` (from 0) on, as a row of the walk
+  // starts with `blocks` blocks across.
+  void NoteRowWidth(std::int64_t row, std::int32_t width, std::int64_t blocks);
+  void ShowTimes(const matching::BlockResult& block);
 
   matching::MapPanels panels_;
   RunControls& controls_;
@@ -75,6 +107,13 @@ class DisparityRun : private matching::WalkObserver {
   bool active_ = false;
   bool abandoned_ = false;
   MapRecord map_;
+  // The walk as it goes: when it began, its rows, the row of the last block
+  // and the blocks that row holds, and the widths its rows had.
+  double start_seconds_ = 0;
+  std::int64_t rows_ = 0;
+  std::int64_t row_ = -1;
+  std::int64_t row_blocks_ = 0;
+  std::vector<RowWidth> widths_;
 };
 
 }  // namespace app

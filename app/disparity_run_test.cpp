@@ -35,6 +35,9 @@ struct FakeControls : RunControls {
   std::vector<std::string> status;
   std::vector<std::string> problems;
   std::vector<int> refused_fields;
+  std::vector<std::string> times;
+  std::vector<std::string> notes;
+  double seconds = 0;
   int yields = 0;
   int beeps = 0;
   int calls = 0;
@@ -44,6 +47,9 @@ struct FakeControls : RunControls {
   SettingTexts ReadSettings() override { return ++calls, settings; }
   void SetProgress(int p) override { ++calls, progress.push_back(p); }
   void SetStatusText(const std::string& t) override { ++calls, status.push_back(t); }
+  void SetRunTimes(const std::string& t) override { ++calls, times.push_back(t); }
+  void SetMapNote(const std::string& t) override { ++calls, notes.push_back(t); }
+  double Seconds() override { return ++calls, seconds; }
   void Yield() override {
     ++calls, ++yields;
     if (on_yield) on_yield(yields);

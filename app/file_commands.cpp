@@ -11,7 +11,7 @@ const QString kProblemTitle = "Stereo Disparity Mapper";
 }  // namespace
 
 bool BrowsePicture(const FileCommandContext& context, panels::Panel& panel) {
-  context.dialog.SetFilter(kBrowseFilter);
+  context.dialog.SetFilter(QString(kPicturesEntry) + kBrowseFilter);
   if (!context.dialog.ShowOpen()) return false;
   return OpenPicture(context, panel, context.dialog.FileName());
 }
@@ -21,6 +21,7 @@ bool OpenPicture(const FileCommandContext& context, panels::Panel& panel, const 
   if (load.picture) {
     panel.Cls();  // markers drawn for the previous picture mean nothing on this one
     panel.SetPicture(load.picture);
+    context.dialog.PictureLoaded(path);
   } else {
     context.desktop.ShowMessage(context.owner, MessageIcon::kWarning, kProblemTitle,
                                 QString::fromStdString(load.error));

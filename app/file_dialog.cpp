@@ -1,5 +1,6 @@
 #include "app/file_dialog.h"
 
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -52,6 +53,24 @@ void PrepareFileDialog(QFileDialog& dialog) {
 void SelectNameFilter(QFileDialog& dialog, const QString& name_filter) {
   dialog.selectNameFilter(name_filter);
   ApplyListedPatterns(dialog);
+}
+
+void SetUpFileDialog(QFileDialog& dialog, bool open, const QStringList& name_filters,
+                     const QString& selected_filter, const QString& offered_name,
+                     const QString& folder) {
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setNameFilters(name_filters);
+  SelectNameFilter(dialog, selected_filter);
+  // A full path moves the dialog to its own folder.
+  const QFileInfo offered(offered_name);
+  if (folder.isEmpty() || offered_name.isEmpty() || offered.absolutePath() == folder) {
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    dialog.selectFile(offered_name);
+  } else {
+    dialog.setDirectory(folder);
+    dialog.selectFile(offered.fileName());
+  }
 }
 
 QStringList ListedPatterns(const QString& name_filter) {

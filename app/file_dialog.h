@@ -27,6 +27,14 @@ void PrepareFileDialog(QFileDialog& dialog);
 // Preselects `name_filter` (one of the dialog's name filters) under the rules above.
 void SelectNameFilter(QFileDialog& dialog, const QString& name_filter);
 
+// Readies a prepared dialog for one showing: to open an existing file or to
+// save, the name filters with `selected_filter` preselected, in `folder`
+// (unless empty) with `offered_name` pre-filled. An offered path in another
+// folder is offered by its name in `folder`.
+void SetUpFileDialog(QFileDialog& dialog, bool open, const QStringList& name_filters,
+                     const QString& selected_filter, const QString& offered_name,
+                     const QString& folder);
+
 // The patterns a name filter lists its files by: those in its brackets, with
 // "*.*" standing for every file.
 QStringList ListedPatterns(const QString& name_filter);

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <algorithm>
@@ -58,6 +60,30 @@ std::int32_t Whole(float v) {
     throw std::range_error("logical size out of range");
   }
   return static_cast<std::int32_t>(d);
+}
+
+// A label that ends its text in "..." where it lacks the room; the tooltip
+// holds the whole text.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect room = contentsRect();
+    p.drawText(room, int(alignment()),
+               fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+  }
+};
+
+// A label of the status bar beside the status text, hidden while empty.
+void ShowBeside(QLabel& label, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  label.setText(shown);
+  label.setToolTip(shown);
+  label.setVisible(!shown.isEmpty());
 }
 
 constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture2", "Picture3",
@@ -125,7 +151,15 @@ QWidget* Form1::CreateWidget(const ControlDescription& c, QWidget* container) {
     case ControlKind::kStatusBar:
       status_bar_ = new QStatusBar(container);
       status_text_ = new QLabel(ToQString(c.content), status_bar_);
-      status_bar_->addWidget(status_text_, 1);
+      status_bar_->addWidget(status_text_);
+      run_times_ = new QLabel(status_bar_);
+      run_times_->setObjectName("RunTimes");
+      run_times_->hide();
+      status_bar_->addWidget(run_times_);
+      map_note_ = new ElidedLabel(status_bar_);
+      map_note_->setObjectName("MapNote");
+      map_note_->hide();
+      status_bar_->addWidget(map_note_, 1);
       status_bar_->setFixedHeight(rect.height());
       widget = status_bar_;
       break;
@@ -240,6 +274,7 @@ void Form1::ConnectEvents() {
   }
   connect(save_button_, &QPushButton::clicked, this,
           [this] { SaveOutput(Files(), output_view_->Model()); });
+  ConnectKeys();
   AcceptPictureDrops(left_view_);
   AcceptPictureDrops(right_view_);
   AcceptPictureDrops(tab_strip_->Tabs());
@@ -247,6 +282,23 @@ void Form1::ConnectEvents() {
   for (PanelView* view : {left_view_, right_view_}) {
     view->SetReadout([view](QPoint pixel) { return PictureReadout(view->Model(), pixel); });
   }
+}
+
+// Keys press the buttons, so a key does nothing while its button is disabled.
+void Form1::ConnectKeys() {
+  QPushButton* start = run_buttons_[std::size_t(RunButton::kStart)];
+  for (QLineEdit* field : setting_fields_) {
+    connect(field, &QLineEdit::returnPressed, start, &QPushButton::click);
+  }
+  const auto press = [this](const QKeySequence& keys, QPushButton* button) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    button->setToolTip(keys.toString(QKeySequence::NativeText));
+  };
+  press(QKeySequence(Qt::Key_Escape), run_buttons_[std::size_t(RunButton::kStop)]);
+  press(QKeySequence(Qt::CTRL | Qt::Key_O), run_buttons_[std::size_t(RunButton::kLeftBrowse)]);
+  press(QKeySequence(Qt::CTRL | Qt::Key_S), save_button_);
+  start->setToolTip("Enter in a setting");
 }
 
 bool Form1::OpenPicture(PictureSide side, const QString& path) {
@@ -327,6 +379,8 @@ PanelView& Form1::Panel(std::string_view name) const {
 }
 
 QString Form1::StatusText() const { return status_text_->text(); }
+QString Form1::RunTimes() const { return run_times_->text(); }
+QString Form1::MapNote() const { return map_note_->text(); }
 
 float Form1::ScaleWidth() const { return LogicalLength(width(), factors_.x); }
 float Form1::ScaleHeight() const { return LogicalLength(height(), factors_.y); }
@@ -396,6 +450,17 @@ void Form1::SetProgress(int percent) { progress_bar_->setValue(percent); }
 void Form1::SetStatusText(const std::string& text) {
   status_text_->setText(QString::fromStdString(text));
 }
+
+void Form1::SetRunTimes(const std::string& text) { ShowBeside(*run_times_, text); }
+
+// The status text says "Ready" after the run as always; its tooltip repeats
+// the note, which may not fit beside it.
+void Form1::SetMapNote(const std::string& text) {
+  ShowBeside(*map_note_, text);
+  status_text_->setToolTip(map_note_->text());
+}
+
+double Form1::Seconds() { return desktop_.Seconds(); }
 
 void Form1::Yield() {
   SyncPanels();

@@ -32,8 +32,10 @@ enum class PictureSide { kLeft, kRight };  // Picture1, Picture2
 
 // The main window. Its controls come from the control table; it reacts to
 // the Start, Stop and file buttons, to size changes (the resize rule) and to
-// tab clicks (tab switching), and to nothing else. Logical units become
-// pixels by the display's factors, read once when the program starts.
+// tab clicks (tab switching), and to a few keys that press the buttons:
+// Enter in a settings field for Start, Escape for Stop, Ctrl+O for Left
+// browse and Ctrl+S for Save output. Logical units become pixels by the
+// display's factors, read once when the program starts.
 class Form1 : public QWidget, private RunControls {
   Q_OBJECT
 
@@ -50,6 +52,10 @@ class Form1 : public QWidget, private RunControls {
   PanelView& Panel(std::string_view name) const;
   TabStrip& Tabs() const { return *tab_strip_; }
   QString StatusText() const;
+  // Beside the status text: the run's times while it goes on, and what a
+  // resize during the run did to the map, until the next run.
+  QString RunTimes() const;
+  QString MapNote() const;
   const panels::MeasuringImage& MeasuringImage() const { return image1_; }
   const DisparityRun& Run() const { return *run_; }
   panels::TwipsPerPixel Factors() const { return factors_; }
@@ -81,6 +87,7 @@ class Form1 : public QWidget, private RunControls {
   void ApplyFocusOrder();
   void BindControls();
   void ConnectEvents();
+  void ConnectKeys();
 
   void DockStatusBar();
   void ApplyResizeRule();
@@ -97,6 +104,9 @@ class Form1 : public QWidget, private RunControls {
   matching::SettingTexts ReadSettings() override;
   void SetProgress(int percent) override;
   void SetStatusText(const std::string& text) override;
+  void SetRunTimes(const std::string& text) override;
+  void SetMapNote(const std::string& text) override;
+  double Seconds() override;
   void Yield() override;
   void Beep() override;
   void ReportProblem(const std::string& message) override;
@@ -117,6 +127,8 @@ class Form1 : public QWidget, private RunControls {
   TabStrip* tab_strip_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
   QLabel* status_text_ = nullptr;
+  QLabel* run_times_ = nullptr;  // shown only while it has a text
+  QLabel* map_note_ = nullptr;   // likewise
   panels::MeasuringImage image1_;
   std::unique_ptr<CommonDialog> common_dialog_;
   std::unique_ptr<DisparityRun> run_;

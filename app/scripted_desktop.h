@@ -23,6 +23,7 @@ struct ScriptedDesktop : Desktop {
     QStringList filters;
     QString preselected;  // filter entry
     QString offered;      // file name
+    QString folder;       // opened in
   };
   // A path to choose (null: cancel), and the filter entry the user switched
   // to on the way (empty: the preselected one stays).
@@ -34,6 +35,8 @@ struct ScriptedDesktop : Desktop {
   };
 
   int beeps = 0;
+  // What the clock reads; a test moves it on.
+  double seconds = 0;
   std::vector<Message> messages;
   std::vector<Dialog> dialogs;
   // Answers of the coming dialogs, first one first; kCancel (or none left) cancels.
@@ -41,13 +44,14 @@ struct ScriptedDesktop : Desktop {
   static inline const QString kCancel;
 
   void Beep() override { ++beeps; }
+  double Seconds() override { return seconds; }
   void ShowMessage(QWidget*, MessageIcon icon, const QString& title, const QString& text) override {
     messages.push_back({icon, title, text});
   }
   std::optional<FileChoice> ChooseFile(QWidget*, FileDialogMode mode, const QStringList& filters,
-                                       const QString& preselected,
-                                       const QString& offered) override {
-    dialogs.push_back({mode, filters, preselected, offered});
+                                       const QString& preselected, const QString& offered,
+                                       const QString& folder) override {
+    dialogs.push_back({mode, filters, preselected, offered, folder});
     if (answers.empty()) return std::nullopt;
     const Answer answer = answers.front();
     answers.pop_front();
