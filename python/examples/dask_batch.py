@@ -8,13 +8,19 @@ NAME holding im0.png and im1.png, read as disparity-map --middlebury reads it
 truth, mask0nocc.png the mask of that truth, and calib.txt's ndisp its
 horizontal search unless --h-deviation is given.
 
+With --dense it computes a disparity for every pixel, as disparity-map --dense
+with the same options does (stereo_disparity.DenseMatcher); a scene folder's
+ndisp is then its range, 0 ... ndisp - 1, unless --num-disparities is given.
+
 Every pair is one task, computed on one thread of a worker, which writes
 NAME-disparity.pfm (as disparity-map --pfm) and NAME-map.png (as disparity-map
--o) into the output folder, then NAME-settings.json: the settings in logical
-units and the module version they were computed with. Each file appears whole
-or not at all, so a pair whose outputs exist beside a record of the same
-settings is done: a rerun skips it and computes only the rest, for instance
-after a crash or a lost worker, and a rerun with other settings computes every
+-o; in dense mode the dense map's colour view, and NAME-confidence.pfm as
+disparity-map --confidence) into the output folder, then NAME-settings.json:
+the mode, its settings (the block mode's in logical units) and the module
+version they were computed with. Each file appears whole or not at all, so a
+pair whose outputs exist beside a record of the same settings is done: a rerun
+skips it and computes only the rest, for instance after a crash or a lost
+worker, and a rerun with other settings or in the other mode computes every
 pair again. summary.csv lists every pair with its scores against the ground
 truth, as disparity-map --truth (with --truth-mask for a scene's mask)
 computes them.
@@ -57,6 +63,12 @@ SUMMARY_FIELDS = [
     "problem",
 ]
 DEFAULT_H_DEVIATION = 18
+DEFAULT_BLOCK = {"blocks": 12, "dense": 9}
+# The dense options as DenseMatcher names them, with their defaults.
+DENSE_OPTIONS = {"min_disparity": 0, "num_disparities": 64, "lr_check": None, "uniqueness": 0,
+                 "subpixel": False, "fill": False, "median": 0}
+DENSE_SETTINGS = ["min_disparity", "num_disparities", "block_width", "block_height",
+                  "lr_check", "uniqueness", "subpixel", "fill", "median"]
 
 
 def find_pairs(folder):
@@ -103,6 +115,7 @@ def glob_literal(text):
 def output_paths(out, name):
     return {"pfm": os.path.join(out, f"{name}-disparity.pfm"),
             "map": os.path.join(out, f"{name}-map.png"),
+            "confidence": os.path.join(out, f"{name}-confidence.pfm"),
             "settings": os.path.join(out, f"{name}-settings.json")}
 
 
@@ -142,6 +155,28 @@ def pair_settings(pair, settings, h_deviation_given):
         raise ValueError(f"Cannot use {pair['calibration']} (ndisp={pair['ndisp']}): {e}") from e
 
 
+def pair_run(pair, mode, settings, range_given):
+    """How a pair is computed: the record of its settings, and a function of
+    its left and right pictures giving its Result. As disparity-map
+    --middlebury does, a scene's ndisp is its horizontal search (its range in
+    dense mode) unless --h-deviation (--num-disparities) was given."""
+    if mode == "blocks":
+        settings, converted = pair_settings(pair, settings, range_given)
+        record = {"version": stereo_disparity.__version__, "mode": mode,
+                  "units_per_pixel": settings["units_per_pixel"], "settings": converted}
+        return record, lambda left, right: stereo_disparity.compute(left, right, threads=1,
+                                                                    **settings)
+    if pair["ndisp"] is not None and not range_given:
+        settings = {**settings, "num_disparities": pair["ndisp"]}
+    try:
+        matcher = stereo_disparity.DenseMatcher(**settings)
+    except ValueError as e:
+        raise ValueError(f"Cannot use {pair['calibration']} (ndisp={pair['ndisp']}): {e}") from e
+    record = {"version": stereo_disparity.__version__, "mode": mode,
+              "settings": {name: getattr(matcher, name) for name in DENSE_SETTINGS}}
+    return record, lambda left, right: matcher.compute(left, right, threads=1)
+
+
 def add_scores(row, prefix, score):
     row[f"{prefix}pixels_scored"] = score.pixels_scored
     if score.bad_share is not None:
@@ -150,36 +185,38 @@ def add_scores(row, prefix, score):
         row[f"{prefix}mean_absolute_error"] = f"{score.mean_absolute_error:.6f}"
 
 
-def process_pair(pair, out, settings, h_deviation_given, threshold):
-    """One task: compute the pair unless its outputs exist and were made with
-    these settings, then score it.
+def process_pair(pair, out, mode, settings, range_given, threshold):
+    """One task: compute the pair in `mode` ("blocks" or "dense") unless its
+    outputs exist and were made with these settings, then score it.
 
     Runs on a worker; returns the pair's summary row.
     """
     outputs = output_paths(out, pair["name"])
     row = {"name": pair["name"]}
     try:
-        settings, converted = pair_settings(pair, settings, h_deviation_given)
-        record = {"version": stereo_disparity.__version__,
-                  "units_per_pixel": settings["units_per_pixel"], "settings": converted}
+        record, run = pair_run(pair, mode, settings, range_given)
         # The record is written after the outputs and removed before any of
         # them is replaced, so the outputs present beside it are its settings'.
         alike = read_record(outputs["settings"]) == record
-        missing = [kind for kind in ("pfm", "map")
-                   if not alike or not os.path.exists(outputs[kind])]
+        kinds = ("pfm", "map", "confidence") if mode == "dense" else ("pfm", "map")
+        missing = [kind for kind in kinds if not alike or not os.path.exists(outputs[kind])]
         if missing:
             left = stereo_disparity.read_picture(pair["left"])
             right = stereo_disparity.read_picture(pair["right"])
-            result = stereo_disparity.compute(left, right, threads=1, **settings)
+            result = run(left, right)
             if not alike:
-                with contextlib.suppress(FileNotFoundError):
-                    os.remove(outputs["settings"])
-            # Both writers put a whole file in place by renaming a finished
+                # A dense run's confidence belongs to no block map.
+                for kind in ("settings",) if mode == "dense" else ("settings", "confidence"):
+                    with contextlib.suppress(FileNotFoundError):
+                        os.remove(outputs[kind])
+            # The writers put a whole file in place by renaming a finished
             # temporary one, so an output that exists is complete.
             if "map" in missing:
                 stereo_disparity.write_picture(outputs["map"], result.map)
             if "pfm" in missing:
                 stereo_disparity.write_pfm(outputs["pfm"], result.disparity)
+            if "confidence" in missing:
+                stereo_disparity.write_pfm(outputs["confidence"], result.confidence)
             if not alike:
                 write_whole(outputs["settings"], json.dumps(record, indent=2) + "\n")
             row["status"] = "computed"
@@ -271,6 +308,14 @@ def pixels(text):
         return float(text)
 
 
+def whole(text):
+    """A whole number, as disparity-map's integer options take it."""
+    try:
+        return int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+
+
 def threshold(text):
     value = float(text)
     if not math.isfinite(value) or value < 0:
@@ -290,14 +335,37 @@ def parse_arguments(argv):
                         help="threads of each worker of the local cluster, each computing a "
                              "pair of its own (default: 1)")
     h_default = f"a scene folder's ndisp from its calib.txt, else {DEFAULT_H_DEVIATION}"
-    for name, default in (("block-width", 12), ("block-height", 12), ("h-deviation", None),
-                          ("v-deviation", 1)):
-        parser.add_argument(f"--{name}", type=pixels, default=default, metavar="PIXELS",
-                            help=f"as disparity-map's (default: {default or h_default})")
+    for name, default in (("block-width", "12; whole pixels, 9 with --dense"),
+                          ("block-height", "12; whole pixels, 9 with --dense"),
+                          ("h-deviation", h_default), ("v-deviation", 1)):
+        parser.add_argument(f"--{name}", type=pixels, metavar="PIXELS",
+                            help=f"as disparity-map's (default: {default})")
     parser.add_argument("--units-per-pixel", type=int, default=15, metavar="UNITS",
                         help="logical units per pixel, 1 to 1440 (default: 15)")
     parser.add_argument("--bad-threshold", type=threshold, default=2.0, metavar="PIXELS",
                         help="a pixel off by more than this counts as bad (default: 2)")
+    dense = parser.add_argument_group(
+        "dense matching", "as disparity-map --dense: a disparity for every pixel, searched over "
+        "--min-disparity ... --min-disparity + --num-disparities - 1")
+    dense.add_argument("--dense", action="store_true",
+                       help="compute dense maps, each with NAME-confidence.pfm")
+    dense.add_argument("--min-disparity", type=whole, metavar="N",
+                       help="smallest disparity searched, in pixels (default: 0)")
+    dense.add_argument("--num-disparities", type=whole, metavar="N",
+                       help="disparities searched (default: a scene folder's ndisp, else 64)")
+    dense.add_argument("--lr-check", type=whole, metavar="PX",
+                       help="keep a pixel only when the right picture's best match points "
+                            "back within PX pixels")
+    dense.add_argument("--uniqueness", type=whole, metavar="PERCENT",
+                       help="keep a pixel only when its best cost times 1 + PERCENT / 100 stays "
+                            "below the best cost more than one pixel away")
+    dense.add_argument("--subpixel", action="store_true",
+                       help="refine by the parabola through the best cost and its neighbours")
+    dense.add_argument("--fill", action="store_true",
+                       help="give a pixel without an estimate the smaller of the nearest "
+                            "estimates left and right of it on its row")
+    dense.add_argument("--median", type=whole, metavar="N",
+                       help="median of the estimates in an N x N window (odd N)")
     args = parser.parse_args(argv)
     if not args.pairs.is_dir():
         parser.error(f"{args.pairs} is not a folder")
@@ -305,21 +373,51 @@ def parse_arguments(argv):
         parser.error("--workers must be 1 or more")
     if args.threads_per_worker < 1:
         parser.error("--threads-per-worker must be 1 or more")
-    args.h_deviation_given = args.h_deviation is not None
-    if not args.h_deviation_given:
-        args.h_deviation = DEFAULT_H_DEVIATION
-    args.settings = {
+    args.mode = "dense" if args.dense else "blocks"
+    for side in ("block_width", "block_height"):
+        if getattr(args, side) is None:
+            setattr(args, side, DEFAULT_BLOCK[args.mode])
+    args.settings = dense_settings(parser, args) if args.dense else block_settings(parser, args)
+    return args
+
+
+def block_settings(parser, args):
+    """The block mode's settings (as compute() takes them); refuses the dense options."""
+    for name in DENSE_OPTIONS:
+        if getattr(args, name) is not None and getattr(args, name) is not False:
+            parser.error(f"--{name.replace('_', '-')} requires --dense")
+    args.range_given = args.h_deviation is not None
+    settings = {
         "block_width": args.block_width,
         "block_height": args.block_height,
-        "h_deviation": args.h_deviation,
-        "v_deviation": args.v_deviation,
+        "h_deviation": args.h_deviation if args.range_given else DEFAULT_H_DEVIATION,
+        "v_deviation": 1 if args.v_deviation is None else args.v_deviation,
         "units_per_pixel": args.units_per_pixel,
     }
     try:
-        stereo_disparity.convert_settings(**args.settings)
+        stereo_disparity.convert_settings(**settings)
     except (TypeError, ValueError) as e:
         parser.error(str(e))
-    return args
+    return settings
+
+
+def dense_settings(parser, args):
+    """The dense mode's settings (as DenseMatcher takes them); refuses the deviations."""
+    if args.h_deviation is not None or args.v_deviation is not None:
+        parser.error("--dense searches --min-disparity ... --num-disparities, not the deviations")
+    for side in ("block_width", "block_height"):
+        if not isinstance(getattr(args, side), int):
+            parser.error(f'--{side.replace("_", "-")} "{getattr(args, side)}" is not a whole '
+                         "number of pixels, which --dense needs")
+    args.range_given = args.num_disparities is not None
+    settings = {name: default if getattr(args, name) is None else getattr(args, name)
+                for name, default in DENSE_OPTIONS.items()}
+    settings.update(block_width=args.block_width, block_height=args.block_height)
+    try:
+        stereo_disparity.DenseMatcher(**settings)
+    except (TypeError, ValueError) as e:
+        parser.error(str(e))
+    return settings
 
 
 @contextlib.contextmanager
@@ -354,8 +452,8 @@ def main(argv=None):
     rows = {}
     with connect(args) as client:
         # Keys of their own, never a result another batch left on a shared cluster.
-        futures = client.map(process_pair, pairs, out=str(out), settings=args.settings,
-                             h_deviation_given=args.h_deviation_given,
+        futures = client.map(process_pair, pairs, out=str(out), mode=args.mode,
+                             settings=args.settings, range_given=args.range_given,
                              threshold=args.bad_threshold, pure=False)
         names = {future.key: pair["name"] for future, pair in zip(futures, pairs)}
         progress = Progress(len(futures))

@@ -1,4 +1,5 @@
-"""The Dask batch on a local two-worker cluster: the command's outputs, and resuming."""
+"""The Dask batch on a local two-worker cluster: the command's outputs in both
+modes, and resuming."""
 
 import csv
 import importlib.util
@@ -19,6 +20,14 @@ from files_test import write_grey_png
 SCRIPT = Path(__file__).with_name("dask_batch.py")
 SETTINGS = ["--block-width", "8", "--h-deviation", "10.5"]
 OTHER_SETTINGS = ["--block-width", "6", "--h-deviation", "5", "--units-per-pixel", "12"]
+# Dense options of the batch and of disparity-map, with the DenseMatcher settings they give.
+DENSE_CASES = [
+    ([], {}),
+    (["--min-disparity=-2", "--num-disparities", "14", "--block-width", "7", "--block-height",
+      "5", "--lr-check", "1", "--uniqueness", "10", "--subpixel", "--fill", "--median", "3"],
+     {"min_disparity": -2, "num_disparities": 14, "block_width": 7, "block_height": 5,
+      "lr_check": 1, "uniqueness": 10, "subpixel": True, "fill": True, "median": 3}),
+]
 
 
 @pytest.fixture(scope="module")
@@ -74,9 +83,37 @@ def run_batch(folder, settings=SETTINGS, out=None):
 
 def record_of(units_per_pixel=15, **settings):
     """The settings record of the batch's outputs, for these settings in pixels."""
-    return {"version": stereo_disparity.__version__, "units_per_pixel": units_per_pixel,
+    return {"version": stereo_disparity.__version__, "mode": "blocks",
+            "units_per_pixel": units_per_pixel,
             "settings": stereo_disparity.convert_settings(units_per_pixel=units_per_pixel,
                                                           **settings)}
+
+
+def dense_record(**settings):
+    """The settings record of the batch's dense outputs for these DenseMatcher settings."""
+    matcher = stereo_disparity.DenseMatcher(**settings)
+    names = ["min_disparity", "num_disparities", "block_width", "block_height", "lr_check",
+             "uniqueness", "subpixel", "fill", "median"]
+    return {"version": stereo_disparity.__version__, "mode": "dense",
+            "settings": {name: getattr(matcher, name) for name in names}}
+
+
+def assert_dense_outputs(out, pairs, options, settings, scratch):
+    """Each pair's outputs are disparity-map --dense's with `options`, its map the
+    colour view of DenseMatcher(**settings)'s result, beside the record of `settings`."""
+    for name, (left, right, _) in pairs.items():
+        run_disparity_map("--dense", *options, "--pfm", scratch / f"{name}.pfm", "--confidence",
+                          scratch / f"{name}-confidence.pfm", left, right)
+        for kind, command in (("disparity", f"{name}.pfm"),
+                              ("confidence", f"{name}-confidence.pfm")):
+            assert (out / f"{name}-{kind}.pfm").read_bytes() == \
+                (scratch / command).read_bytes(), (name, kind)
+        result = stereo_disparity.DenseMatcher(**settings).compute(
+            stereo_disparity.read_picture(left), stereo_disparity.read_picture(right))
+        assert np.array_equal(stereo_disparity.read_picture(out / f"{name}-map.png"),
+                              result.map), name
+        assert json.loads((out / f"{name}-settings.json").read_text()) == \
+            dense_record(**settings), name
 
 
 def assert_command_outputs(out, pairs, settings, record, scratch):
@@ -173,6 +210,19 @@ def test_one_worker_of_four_threads_gives_every_pair_the_command_outputs(tmp_pat
     (["--units-per-pixel", "0"], "units_per_pixel must be from 1 to 1440 (got 0)."),
     (["--threads-per-worker", "0"], "--threads-per-worker must be 1 or more"),
     (["--bad-threshold", "nan"], "'nan' is not a finite number of pixels, 0 or more"),
+    (["--subpixel"], "--subpixel requires --dense"),
+    (["--median", "0"], "--median requires --dense"),
+    (["--min-disparity=-3", "--h-deviation", "5"], "--min-disparity requires --dense"),
+    (["--dense", "--h-deviation", "5"],
+     "--dense searches --min-disparity ... --num-disparities, not the deviations"),
+    (["--dense", "--v-deviation", "0"],
+     "--dense searches --min-disparity ... --num-disparities, not the deviations"),
+    (["--dense", "--block-height", "7.5"],
+     '--block-height "7.5" is not a whole number of pixels, which --dense needs'),
+    (["--dense", "--num-disparities", "0"],
+     "the number of disparities must be from 1 to 1024 (got 0)."),
+    (["--dense", "--median", "4"], "the median must be an odd number of pixels (got 4)."),
+    (["--dense", "--lr-check", "0.5"], "argument --lr-check: '0.5' is not a whole number"),
 ])
 def test_refused_settings_start_no_cluster(tmp_path, arguments, reason):
     process = subprocess.run([sys.executable, str(SCRIPT), *arguments, str(tmp_path)],
@@ -219,6 +269,48 @@ def test_a_rerun_with_other_settings_computes_every_pair_again(tmp_path, batch):
                        for kind in ("disparity.pfm", "map.png", "settings.json")} | \
         {"summary.csv"}
     assert not [p for p in out.iterdir() if p.suffix == ".tmp"]
+
+
+@pytest.mark.parametrize("options, settings", DENSE_CASES)
+def test_a_dense_batch_gives_the_command_outputs(tmp_path, batch, options, settings):
+    folder, pairs = batch
+    out = tmp_path / "out"
+    summary = run_batch(folder, ["--dense", *options], out)
+    assert {name: summary[name]["status"] for name in pairs} == dict.fromkeys(pairs, "computed")
+    assert_dense_outputs(out, pairs, options, settings, tmp_path)
+    for name in ("p2", "scene"):
+        score = stereo_disparity.score(stereo_disparity.read_pfm(tmp_path / f"{name}.pfm"),
+                                       stereo_disparity.read_pfm(pairs[name][2]))
+        assert summary[name]["pixels_scored"] == str(score.pixels_scored)
+        assert float(summary[name]["bad_share"]) == pytest.approx(score.bad_share, abs=1e-6)
+        assert float(summary[name]["mean_absolute_error"]) == \
+            pytest.approx(score.mean_absolute_error, abs=1e-6)
+
+
+def test_a_rerun_with_other_dense_settings_or_the_other_mode_computes_again(tmp_path, batch):
+    folder, pairs = batch
+    out = tmp_path / "out"
+    (first_options, _), (options, settings) = DENSE_CASES
+    run_batch(folder, ["--dense", *first_options], out)
+
+    statuses = {}
+    for run, arguments in enumerate([["--dense", *options], ["--dense", *options], SETTINGS,
+                                     ["--dense", *options]]):
+        before = modified(out)
+        summary = run_batch(folder, arguments, out)
+        statuses[run] = {name: summary[name]["status"] for name in pairs}
+        changed = {k for k, v in modified(out).items() if before.get(k) != v}
+        if run == 1:  # the same settings again: nothing is written but the summary
+            assert changed == {"summary.csv"}
+            assert_dense_outputs(out, pairs, options, settings, tmp_path)
+        elif run == 2:  # the block mode leaves no dense confidence behind
+            assert_command_outputs(out, pairs, SETTINGS,
+                                   record_of(block_width=8, h_deviation=10.5), tmp_path)
+            assert not list(out.glob("*-confidence.pfm"))
+        else:
+            assert_dense_outputs(out, pairs, options, settings, tmp_path)
+    assert statuses == {0: dict.fromkeys(pairs, "computed"), 1: dict.fromkeys(pairs, "skipped"),
+                        2: dict.fromkeys(pairs, "computed"), 3: dict.fromkeys(pairs, "computed")}
 
 
 CALIBRATION = ("cam0=[400 0 35; 0 400 25; 0 0 1]\ncam1=[400 0 35; 0 400 25; 0 0 1]\n"
@@ -367,3 +459,35 @@ def test_progress_on_a_terminal_is_a_bar_redrawn_in_place():
     assert frames[0] == f"[{'.' * 40}] 0/4 pairs"
     assert frames[2] == f"[{'#' * 20}{'.' * 20}] 2/4 pairs"
     assert frames[-1] == f"[{'#' * 40}] 4/4 pairs\n"
+
+
+@pytest.mark.parametrize("options, ranges", [
+    ([], {"Scored": 12, "Bare": 9, "plain": 64}),  # a scene's ndisp, else the default
+    (["--num-disparities", "20", "--subpixel"], {"Scored": 20, "Bare": 20, "plain": 20}),
+])
+def test_a_dense_scene_searches_its_ndisp_as_the_command_does(tmp_path, scenes, options,
+                                                              ranges):
+    folder, _, _ = scenes
+    out = tmp_path / "out"
+    process = run_script("--workers", "2", "--dense", *options, "--out", out, folder)
+    assert process.returncode == 0, process.stderr
+    summary = read_summary(out)
+    run_disparity_map("--dense", *options, "--output-dir", tmp_path / "command", "--middlebury",
+                      folder / "Scored", folder / "Bare")
+    for name in ("Scored", "Bare"):
+        assert (out / f"{name}-disparity.pfm").read_bytes() == \
+            (tmp_path / "command" / name / "disp0SDM.pfm").read_bytes(), name
+    run_disparity_map("--dense", *options, "--pfm", tmp_path / "plain.pfm",
+                      folder / "plain-left.png", folder / "plain-right.png")
+    assert (out / "plain-disparity.pfm").read_bytes() == (tmp_path / "plain.pfm").read_bytes()
+    for name, num_disparities in ranges.items():
+        record = json.loads((out / f"{name}-settings.json").read_text())
+        assert record["settings"]["num_disparities"] == num_disparities, name
+        assert record["settings"]["min_disparity"] == 0, name
+    scored = folder / "Scored"
+    score = stereo_disparity.score(stereo_disparity.read_pfm(out / "Scored-disparity.pfm"),
+                                   stereo_disparity.read_pfm(scored / "disp0GT.pfm"), 2.0,
+                                   stereo_disparity.read_mask(scored / "mask0nocc.png") == 255)
+    assert float(summary["Scored"]["non_occluded_bad_share"]) == \
+        pytest.approx(score.bad_share, abs=1e-6)
+    assert summary["Bare"]["problem"] == "no ground truth"
