@@ -6,39 +6,44 @@
 #include <vector>
 
 #include "matching/dense_costs.h"
+#include "matching/dense_kernel.h"
 
 namespace matching {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::infinity();
 
-// The first disparity of the lowest cost among costs[k * stride] for k in
-// [0, count), or -1 where every one is unchosen.
-std::int64_t Best(const std::uint32_t* costs, std::int64_t count, std::int64_t stride) {
-  std::int64_t best = -1;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const std::uint32_t c = costs[k * stride];
-    if (c != kNoCost && (best < 0 || c < costs[best * stride])) best = k;
-  }
-  return best;
+// The lowest of costs[lo, hi), kNoCost for none.
+std::uint32_t Lowest(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  return lo < hi ? LowestCost(costs, lo, hi) : kNoCost;
+}
+
+// The first disparity of the lowest cost among costs[0, count), or -1 where
+// every one is unchosen.
+std::int64_t Best(const std::uint32_t* costs, std::int64_t count) {
+  const std::uint32_t lowest = Lowest(costs, 0, count);
+  if (lowest == kNoCost) return -1;
+  return std::find(costs, costs + count, lowest) - costs;
 }
 
 // The best disparity of each right pixel: the lowest cost of the left pixels
-// xr + min + k at disparity k, which see it.
-std::vector<std::int64_t> RightBest(const std::uint32_t* costs, int width, int right_width,
+// xr + min + k at disparity k, which see it, the smallest k among equals.
+// One pass over the row's costs in order: for a right pixel, its candidates
+// come with k rising, so only a strictly lower cost replaces the one held.
+std::vector<std::int32_t> RightBest(const std::uint32_t* costs, int width, int right_width,
                                     const DenseSettings& s) {
   const std::int64_t d = s.num_disparities;
-  std::vector<std::int64_t> best(std::size_t(std::max(right_width, 0)), -1);
-  for (std::int64_t xr = 0; xr < right_width; ++xr) {
-    std::int64_t found = -1;
-    std::uint32_t lowest = kNoCost;
-    for (std::int64_t k = 0; k < d; ++k) {
-      const std::int64_t x = xr + s.min_disparity + k;
-      if (x < 0 || x >= width) continue;
-      const std::uint32_t c = costs[x * d + k];
-      if (c != kNoCost && (found < 0 || c < lowest)) found = k, lowest = c;
-    }
-    best[std::size_t(xr)] = found;
+  std::vector<std::uint32_t> lowest(std::size_t(std::max(right_width, 0)), kNoCost);
+  std::vector<std::int32_t> best(lowest.size(), -1);
+  for (std::int64_t x = 0; x < width; ++x) {
+    // Right pixels x - min - k inside the right picture.
+    const std::int64_t own = x - s.min_disparity;
+    const std::int64_t lo = std::clamp<std::int64_t>(own - right_width + 1, 0, d);
+    const std::int64_t hi = std::clamp<std::int64_t>(own + 1, lo, d);
+    const std::uint32_t* c = costs + x * d;
+    if (lo == hi) continue;
+    // Right pixel own - k is the (hi - 1 - k)th from own - (hi - 1).
+    LowerHeld(c, lo, hi, lowest.data() + (own - hi + 1), best.data() + (own - hi + 1));
   }
   return best;
 }
@@ -48,19 +53,17 @@ std::vector<std::int64_t> RightBest(const std::uint32_t* costs, int width, int r
 void ChooseRow(const std::uint32_t* costs, int width, int right_width, const DenseSettings& s,
                float* disparity, float* confidence) {
   const std::int64_t d = s.num_disparities;
-  std::vector<std::int64_t> right_best;
+  std::vector<std::int32_t> right_best;
   if (s.lr_check >= 0) right_best = RightBest(costs, width, right_width, s);
   for (std::int64_t x = 0; x < width; ++x) {
     const std::uint32_t* c = costs + x * d;
     disparity[x] = kNone;
     confidence[x] = 0;
-    const std::int64_t best = Best(c, d, 1);
+    const std::int64_t best = Best(c, d);
     if (best < 0) continue;
     // The best cost more than one disparity away.
-    std::uint32_t other = kNoCost;
-    for (std::int64_t k = 0; k < d; ++k) {
-      if ((k < best - 1 || k > best + 1) && c[k] < other) other = c[k];
-    }
+    const std::uint32_t other =
+        std::min(Lowest(c, 0, std::max<std::int64_t>(best - 1, 0)), Lowest(c, best + 2, d));
     if (s.uniqueness > 0 && other != kNoCost &&
         !(std::uint64_t{c[best]} * (100 + std::uint64_t(s.uniqueness)) <
           std::uint64_t{other} * 100)) {

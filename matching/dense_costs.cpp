@@ -46,21 +46,30 @@ ComponentPlanes::ComponentPlanes(const panels::Picture& picture)
 }
 
 DenseCostRows::DenseCostRows(const ComponentPlanes& left, const ComponentPlanes& right,
-                             const DenseSettings& settings, int first_row)
-    : left_(left), right_(right), s_(settings), y_(first_row) {
-  const std::size_t n = std::size_t(left.width) * settings.num_disparities;
-  column_sums_.assign(n, 0);
-  add_.resize(n);
-  take_.resize(n);
+                             const DenseSettings& settings, int first_row,
+                             std::size_t max_kept_bytes)
+    : left_(left),
+      right_(right),
+      s_(settings),
+      y_(first_row),
+      row_size_(std::size_t(left.width) * settings.num_disparities) {
+  column_sums_.assign(row_size_, 0);
+  add_.resize(row_size_);
+  take_.resize(row_size_);
+  if (row_size_ * sizeof(std::uint16_t) * std::size_t(s_.block_height) <= max_kept_bytes) {
+    kept_.resize(row_size_ * std::size_t(s_.block_height));
+  }
   const int top = std::max(0, first_row - Before(s_.block_height));
   const int bottom = std::min(left.height - 1, first_row + After(s_.block_height));
   for (int y = top; y <= bottom; ++y) {
-    PixelCosts(y, add_);
-    UpdateColumnSums(column_sums_.data(), add_.data(), nullptr, std::int64_t(n));
+    std::uint16_t* out =
+        kept_.empty() ? add_.data() : kept_.data() + row_size_ * std::size_t(y % s_.block_height);
+    PixelCosts(y, out);
+    UpdateColumnSums(column_sums_.data(), out, nullptr, std::int64_t(row_size_));
   }
 }
 
-void DenseCostRows::PixelCosts(int y, std::vector<std::uint16_t>& out) const {
+void DenseCostRows::PixelCosts(int y, std::uint16_t* out) const {
   DenseRows rows{};
   for (int c = 0; c < 3; ++c) {
     rows.left[c] = left_.Row(c, y);
@@ -71,7 +80,7 @@ void DenseCostRows::PixelCosts(int y, std::vector<std::uint16_t>& out) const {
   rows.right_width = right_.width;
   rows.min_disparity = s_.min_disparity;
   rows.disparities = s_.num_disparities;
-  PixelCostRow(rows, out.data());
+  PixelCostRow(rows, out);
 }
 
 void DenseCostRows::Next(std::vector<std::uint32_t>& costs) {
@@ -100,8 +109,19 @@ void DenseCostRows::Next(std::vector<std::uint32_t>& costs) {
   const int leave = y - Before(s_.block_height);
   const bool adds = enter < left_.height;
   const bool takes = leave >= 0 && y + 1 < left_.height;
-  if (adds) PixelCosts(enter, add_);
-  if (takes) PixelCosts(leave, take_);
+  if (!kept_.empty()) {
+    // The entering row takes the leaving row's place, block_height rows up.
+    std::uint16_t* slot =
+        kept_.data() + row_size_ * std::size_t((y + 1 + After(s_.block_height)) % s_.block_height);
+    if (takes) UpdateColumnSums(column_sums_.data(), nullptr, slot, n);
+    if (adds) {
+      PixelCosts(enter, slot);
+      UpdateColumnSums(column_sums_.data(), slot, nullptr, n);
+    }
+    return;
+  }
+  if (adds) PixelCosts(enter, add_.data());
+  if (takes) PixelCosts(leave, take_.data());
   if (adds || takes) {
     UpdateColumnSums(column_sums_.data(), adds ? add_.data() : nullptr,
                      takes ? take_.data() : nullptr, n);

@@ -37,20 +37,29 @@ struct ComponentPlanes {
 // the row as the block moves right.
 class DenseCostRows {
  public:
+  // At most this much memory keeps the pixel costs of the block's rows.
+  static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
+
   DenseCostRows(const ComponentPlanes& left, const ComponentPlanes& right,
-                const DenseSettings& settings, int first_row);
+                const DenseSettings& settings, int first_row,
+                std::size_t max_kept_bytes = kMaxKeptBytes);
   // costs[x * disparities + k] of row `y`, the row after the last one asked
   // for (the first time, first_row).
   void Next(std::vector<std::uint32_t>& costs);
 
  private:
-  void PixelCosts(int y, std::vector<std::uint16_t>& out) const;
+  void PixelCosts(int y, std::uint16_t* out) const;
 
   const ComponentPlanes& left_;
   const ComponentPlanes& right_;
   DenseSettings s_;
   int y_;
+  std::size_t row_size_;
   std::vector<std::uint32_t> column_sums_;
+  // The pixel costs of the block's rows, row y at y % block_height, so that a
+  // leaving row need not be made again; empty where they would take more
+  // than max_kept_bytes.
+  std::vector<std::uint16_t> kept_;
   std::vector<std::uint16_t> add_, take_;
 };
 

@@ -9,7 +9,11 @@ namespace matching {
   void UpdateColumnSums##Name(std::uint32_t* sums, const std::uint16_t* add,                \
                               const std::uint16_t* take, std::int64_t n);                   \
   void AddAndTake##Name(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, \
-                        const std::uint32_t* c, std::int64_t n);
+                        const std::uint32_t* c, std::int64_t n);                            \
+  std::uint32_t LowestCost##Name(const std::uint32_t* costs, std::int64_t lo,               \
+                                 std::int64_t hi);                                          \
+  void LowerHeld##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,         \
+                       std::uint32_t* held, std::int32_t* held_k);
 SDM_DENSE_UNIT(Portable)
 #if defined(SDM_X86_KERNELS)
 SDM_DENSE_UNIT(Avx2)
@@ -42,8 +46,16 @@ void UpdateColumnSums(std::uint32_t* sums, const std::uint16_t* add, const std::
 }
 
 void AddAndTake(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
-                const std::uint32_t* c, std::int64_t n) {
-  SDM_DENSE_DISPATCH(AddAndTake, out, a, b, c, n)
+                const std::uint32_t* c,
+                std::int64_t n){SDM_DENSE_DISPATCH(AddAndTake, out, a, b, c, n)}
+
+std::uint32_t LowestCost(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  SDM_DENSE_DISPATCH(LowestCost, costs, lo, hi)
+}
+
+void LowerHeld(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi, std::uint32_t* held,
+               std::int32_t* held_k) {
+  SDM_DENSE_DISPATCH(LowerHeld, costs, lo, hi, held, held_k)
 }
 
 #undef SDM_DENSE_DISPATCH

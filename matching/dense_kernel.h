@@ -35,6 +35,12 @@ void PixelCostRow(const DenseRows& rows, std::uint16_t* out);
 // sums[i] += add[i] - take[i] for i < n; either of add and take may be null.
 void UpdateColumnSums(std::uint32_t* sums, const std::uint16_t* add, const std::uint16_t* take,
                       std::int64_t n);
+// The lowest of costs[lo, hi), 0xFFFFFFFF for none.
+std::uint32_t LowestCost(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi);
+// For each k in [lo, hi) whose costs[k] is below held[hi - 1 - k]: that
+// entry takes costs[k], and held_k's the disparity k.
+void LowerHeld(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi, std::uint32_t* held,
+               std::int32_t* held_k);
 // out[i] = a[i] + b[i] - c[i] for i < n; b and c may be null.
 void AddAndTake(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
                 const std::uint32_t* c, std::int64_t n);

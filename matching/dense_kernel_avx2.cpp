@@ -22,4 +22,12 @@ void AddAndTakeAvx2(std::uint32_t* out, const std::uint32_t* a, const std::uint3
   dense_avx2::AddAndTakeBody(out, a, b, c, n);
 }
 
+std::uint32_t LowestCostAvx2(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  return dense_avx2::LowestCostBody(costs, lo, hi);
+}
+void LowerHeldAvx2(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,
+                   std::uint32_t* held, std::int32_t* held_k) {
+  dense_avx2::LowerHeldBody(costs, lo, hi, held, held_k);
+}
+
 }  // namespace matching

@@ -22,4 +22,12 @@ void AddAndTakeAvx512(std::uint32_t* out, const std::uint32_t* a, const std::uin
   dense_avx512::AddAndTakeBody(out, a, b, c, n);
 }
 
+std::uint32_t LowestCostAvx512(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  return dense_avx512::LowestCostBody(costs, lo, hi);
+}
+void LowerHeldAvx512(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,
+                     std::uint32_t* held, std::int32_t* held_k) {
+  dense_avx512::LowerHeldBody(costs, lo, hi, held, held_k);
+}
+
 }  // namespace matching

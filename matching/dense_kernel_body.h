@@ -52,3 +52,19 @@ inline void AddAndTakeBody(std::uint32_t* out, const std::uint32_t* a, const std
     std::copy(a, a + n, out);
   }
 }
+
+inline std::uint32_t LowestCostBody(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  std::uint32_t lowest = 0xFFFFFFFFu;
+  for (std::int64_t k = lo; k < hi; ++k) lowest = std::min(lowest, costs[k]);
+  return lowest;
+}
+
+inline void LowerHeldBody(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,
+                          std::uint32_t* held, std::int32_t* held_k) {
+  for (std::int64_t k = lo; k < hi; ++k) {
+    const std::int64_t at = hi - 1 - k;
+    const bool lower = costs[k] < held[at];
+    held[at] = lower ? costs[k] : held[at];
+    held_k[at] = lower ? static_cast<std::int32_t>(k) : held_k[at];
+  }
+}

@@ -22,4 +22,12 @@ void AddAndTakePortable(std::uint32_t* out, const std::uint32_t* a, const std::u
   dense_portable::AddAndTakeBody(out, a, b, c, n);
 }
 
+std::uint32_t LowestCostPortable(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
+  return dense_portable::LowestCostBody(costs, lo, hi);
+}
+void LowerHeldPortable(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,
+                       std::uint32_t* held, std::int32_t* held_k) {
+  dense_portable::LowerHeldBody(costs, lo, hi, held, held_k);
+}
+
 }  // namespace matching

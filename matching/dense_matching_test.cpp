@@ -8,6 +8,7 @@
 #include <random>
 
 #include "matching/dense_choice.h"
+#include "matching/dense_costs.h"
 #include "matching/fast_matching.h"
 
 namespace matching {
@@ -82,6 +83,29 @@ TEST(DenseMatching, FastEqualsPlainOnRandomPairsSettingsUnitsAndThreads) {
     }
   }
   UseVectorUnit(widest);
+}
+
+TEST(DenseMatching, CostRowsEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
+  std::mt19937 rng(11);
+  const Picture left = Noise(23, 17, rng);
+  const Picture right = ShiftedLeft(left, 2, Noise(23, 17, rng));
+  DenseSettings s;
+  s.min_disparity = -1;
+  s.num_disparities = 7;
+  s.block_width = 4;
+  s.block_height = 5;
+  const ComponentPlanes l(left), r(right);
+  std::vector<std::uint32_t> fast, plain;
+  for (const std::size_t kept : {DenseCostRows::kMaxKeptBytes, std::size_t{0}}) {
+    for (const int first : {0, 6}) {
+      DenseCostRows rows(l, r, s, first, kept);
+      for (int y = first; y < left.height; ++y) {
+        rows.Next(fast);
+        PlainCostRow(left, right, s, y, plain);
+        EXPECT_EQ(fast, plain) << "row " << y << " kept " << kept;
+      }
+    }
+  }
 }
 
 TEST(DenseMatching, FindsAWholeShiftAndNeverPrefersTheOutside) {
