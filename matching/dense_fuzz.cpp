@@ -9,22 +9,11 @@
 
 #include "matching/dense_matching.h"
 #include "matching/fast_matching.h"
+#include "matching/fuzz_bytes.h"
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  int Next() { return at_ < size_ ? data_[at_++] : 0; }
-  int In(int lo, int hi) { return lo + Next() % (hi - lo + 1); }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-panels::Picture PictureFrom(Bytes& in) {
+panels::Picture PictureFrom(matching::FuzzBytes& in) {
   static constexpr panels::Colour kPalette[6] = {0,
                                                  panels::Rgb(255, 255, 255),
                                                  panels::Rgb(128, 128, 128),
@@ -46,7 +35,7 @@ bool Same(const std::vector<float>& a, const std::vector<float>& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  matching::FuzzBytes in(data, size);
   const panels::Picture left = PictureFrom(in);
   const panels::Picture right = PictureFrom(in);
   matching::DenseSettings s;

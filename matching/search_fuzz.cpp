@@ -10,24 +10,11 @@
 
 #include "matching/block_matching.h"
 #include "matching/fast_matching.h"
+#include "matching/fuzz_bytes.h"
 
 namespace {
 
-// Reads the input as a stream of small numbers; past its end every number is 0.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  int Next() { return at_ < size_ ? data_[at_++] : 0; }
-  // A number in [lo, hi].
-  int In(int lo, int hi) { return lo + Next() % (hi - lo + 1); }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-panels::Colour PaletteColour(Bytes& in) {
+panels::Colour PaletteColour(matching::FuzzBytes& in) {
   static constexpr panels::Colour kPalette[8] = {0,
                                                  panels::Rgb(255, 255, 255),
                                                  panels::Rgb(128, 128, 128),
@@ -40,7 +27,7 @@ panels::Colour PaletteColour(Bytes& in) {
   return pick < 200 ? kPalette[pick % 8] : panels::Rgb(in.Next(), in.Next(), in.Next());
 }
 
-panels::Panel PanelFrom(Bytes& in, panels::TwipsPerPixel f) {
+panels::Panel PanelFrom(matching::FuzzBytes& in, panels::TwipsPerPixel f) {
   const int width = in.In(1, 24);
   const int height = in.In(1, 16);
   auto picture = std::make_shared<panels::Picture>(width, height, 0);
@@ -58,7 +45,7 @@ panels::Panel PanelFrom(Bytes& in, panels::TwipsPerPixel f) {
 }
 
 // A setting near a whole number of pixels, sometimes off it, sometimes 0 or negative.
-std::int32_t Setting(Bytes& in, int factor, int max_pixels) {
+std::int32_t Setting(matching::FuzzBytes& in, int factor, int max_pixels) {
   const int kind = in.Next() % 8;
   if (kind == 0) return -in.In(0, 20);
   const int units = in.In(0, max_pixels) * factor;
@@ -68,7 +55,7 @@ std::int32_t Setting(Bytes& in, int factor, int max_pixels) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  matching::FuzzBytes in(data, size);
   const panels::TwipsPerPixel f{in.In(1, 16), in.In(1, 16)};
   const panels::Panel left = PanelFrom(in, f);
   const panels::Panel right = PanelFrom(in, f);
