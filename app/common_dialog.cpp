@@ -17,9 +17,7 @@ bool CommonDialog::Show(FileDialogMode mode) {
   return true;
 }
 
-void CommonDialog::PictureLoaded(const QString& path) {
-  folder_ = QFileInfo(path).absolutePath();
-}
+void CommonDialog::PictureLoaded(const QString& path) { folder_ = QFileInfo(path).absolutePath(); }
 
 QStringList NameFilters(const QString& filter) {
   QStringList parts = filter.split('|');

@@ -12,8 +12,7 @@ namespace app {
 void QtDesktop::Beep() { QApplication::beep(); }
 
 double QtDesktop::Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void QtDesktop::ShowMessage(QWidget* owner, MessageIcon icon, const QString& title,

@@ -54,8 +54,7 @@ class QtDesktop : public Desktop {
                    const QString& text) override;
   std::optional<FileChoice> ChooseFile(QWidget* owner, FileDialogMode mode,
                                        const QStringList& name_filters,
-                                       const QString& selected_filter,
-                                       const QString& offered_name,
+                                       const QString& selected_filter, const QString& offered_name,
                                        const QString& folder) override;
 
  private:

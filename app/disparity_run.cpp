@@ -48,15 +48,16 @@ std::string ResizeNote(const std::vector<RowWidth>& widths, int factor) {
   if (widths.size() < 2) return {};
   const RowWidth& now = widths.back();
   const RowWidth& before = widths[widths.size() - 2];
+  // What changed comes first, so that it shows where the rest has no room.
   std::string text = "Resized during the run: rows from " + std::to_string(now.first_row) +
-                     " on are " + std::to_string(now.width) + " logical units (" +
-                     Pixels(now.width, factor) + " px) wide, " + Blocks(now.blocks) +
-                     " instead of " + std::to_string(before.blocks);
+                     " on are " + Blocks(now.blocks) + " wide instead of " +
+                     std::to_string(before.blocks) + " (" + std::to_string(now.width) +
+                     " logical units, " + Pixels(now.width, factor) + " px";
   if (widths.size() > 2) {
-    text += " (" + std::to_string(widths.size() - 1) + " changes, the first from row " +
-            std::to_string(widths[1].first_row) + " on)";
+    text += "; " + std::to_string(widths.size() - 1) + " changes, the first from row " +
+            std::to_string(widths[1].first_row) + " on";
   }
-  return text;
+  return text + ")";
 }
 
 DisparityRun::DisparityRun(matching::MapPanels panels, RunControls& controls,
@@ -151,9 +152,10 @@ void DisparityRun::ShowTimes(const matching::BlockResult& block) {
   const matching::BlockParameters& p = map_.settings.block;
   const std::int64_t column = (std::int64_t{block.x} - 1) / p.bw;
   const std::int64_t next_rows = matching::GridAxis{panels_.left.ScaleWidth(), p.bw}.Count();
-  const double blocks_left = static_cast<double>(std::max<std::int64_t>(0, row_blocks_ - column - 1)) +
-                             static_cast<double>(std::max<std::int64_t>(0, rows_ - row_ - 1)) *
-                                 static_cast<double>(next_rows);
+  const double blocks_left =
+      static_cast<double>(std::max<std::int64_t>(0, row_blocks_ - column - 1)) +
+      static_cast<double>(std::max<std::int64_t>(0, rows_ - row_ - 1)) *
+          static_cast<double>(next_rows);
   const double elapsed = controls_.Seconds() - start_seconds_;
   controls_.SetRunTimes(
       RunTimesText(elapsed, elapsed / static_cast<double>(map_.blocks.size()) * blocks_left));

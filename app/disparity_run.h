@@ -66,8 +66,8 @@ struct RowWidth {
 
 // Tells how a map's rows changed width during its run, from the rows' widths
 // in the order they came (the first row's width first): "Resized during the
-// run: rows from 12 on are 4380 logical units (292 px) wide, 5 blocks instead
-// of 7". Empty when every row has the first row's blocks.
+// run: rows from 12 on are 5 blocks wide instead of 7 (4380 logical units,
+// 292 px)". Empty when every row has the first row's blocks.
 std::string ResizeNote(const std::vector<RowWidth>& widths, int factor);
 
 // The Start and Stop commands. Start runs the whole map and returns when it

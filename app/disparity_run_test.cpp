@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -277,6 +280,95 @@ TEST_F(DisparityRunTest, ResizeDuringARunChangesColumnsFromTheNextRow) {
   EXPECT_EQ(blocks[40].y, 361);
   EXPECT_EQ(blocks.size(), 35u + 26 * 5);
   EXPECT_EQ(controls.progress[36 + 26 * 5 - 2], 17);  // still against 921 expected
+}
+
+struct ResizeCase {
+  const char* name;
+  std::int32_t width;  // Picture1's width from the second yield on
+  const char* note;    // empty: nothing to tell
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* out) { *out << c.name; }
+
+class ResizeNoteTest : public DisparityRunTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(ResizeNoteTest, AResizeDuringARunIsToldUntilTheNextRun) {
+  const ResizeCase& c = GetParam();
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
+  controls.on_yield = [&](int n) {
+    if (n == 2) left.SetWidth(c.width);
+  };
+  run.Start();
+  ASSERT_TRUE(controls.Idle());
+  // Cleared when the map is erased, then told from the row that changed on;
+  // the run's end leaves it.
+  ASSERT_FALSE(controls.notes.empty());
+  EXPECT_EQ(controls.notes.front(), "");
+  EXPECT_EQ(controls.notes.back(), c.note);
+  EXPECT_EQ(controls.notes.size(), *c.note ? 2u : 1u);
+
+  controls.on_yield = nullptr;
+  run.Start();
+  EXPECT_EQ(controls.notes.back(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ResizeNoteTest,
+    ::testing::Values(
+        ResizeCase{"Narrower", 900,
+                   "Resized during the run: rows from 2 on are 5 blocks wide instead of 35 "
+                   "(900 logical units, 60 px)"},
+        ResizeCase{"NotAWholePixel", 187,
+                   "Resized during the run: rows from 2 on are 2 blocks wide instead of 35 "
+                   "(187 logical units, 12.47 px)"},
+        ResizeCase{"SameBlocks", 6125, ""},  // 35 columns still: the map is as it would be
+        ResizeCase{"NoBlockLeft", 0,
+                   "Resized during the run: rows from 2 on are 0 blocks wide instead of 35 "
+                   "(0 logical units, 0 px)"}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return info.param.name; });
+
+TEST(ResizeNote, TellsTheLatestChangeAndHowManyThereWere) {
+  const std::vector<RowWidth> once = {{1, 6165, 35}, {4, 900, 5}};
+  EXPECT_EQ(ResizeNote(once, 15),
+            "Resized during the run: rows from 4 on are 5 blocks wide instead of 35 (900 logical "
+            "units, 60 px)");
+  const std::vector<RowWidth> thrice = {{1, 6165, 35}, {4, 900, 5}, {6, 180, 1}, {9, 6000, 34}};
+  EXPECT_EQ(ResizeNote(thrice, 15),
+            "Resized during the run: rows from 9 on are 34 blocks wide instead of 1 (6000 logical "
+            "units, 400 px; 3 changes, the first from row 4 on)");
+  const std::vector<RowWidth> to_one = {{1, 6165, 35}, {2, 180, 1}};
+  EXPECT_EQ(ResizeNote(to_one, 15),
+            "Resized during the run: rows from 2 on are 1 block wide instead of 35 (180 logical "
+            "units, 12 px)");
+  EXPECT_EQ(ResizeNote({{1, 6165, 35}}, 15), "");
+  EXPECT_EQ(ResizeNote({}, 15), "");
+}
+
+TEST(RunTimesText, ShowsMinutesAndSecondsAndHoursOnceThereAreAny) {
+  EXPECT_EQ(RunTimesText(0, 0.0), "0:00 elapsed, about 0:00 left");
+  EXPECT_EQ(RunTimesText(59.9, 60.4), "0:59 elapsed, about 1:00 left");
+  EXPECT_EQ(RunTimesText(3725, 36000), "1:02:05 elapsed, about 10:00:00 left");
+  EXPECT_EQ(RunTimesText(7, std::nullopt), "0:07 elapsed");
+  EXPECT_EQ(RunTimesText(-3, std::numeric_limits<double>::quiet_NaN()),
+            "0:00 elapsed, about 0:00 left");
+}
+
+TEST_F(DisparityRunTest, TheTimeLeftIsTheTimeABlockTookTimesTheBlocksLeft) {
+  DisparityRun run({left, right, output, measure}, controls, kScale, Recording());
+  controls.seconds = 1000;  // any starting point
+  controls.on_yield = [&](int n) {
+    controls.seconds += 2;           // each block takes two seconds
+    if (n == 2) left.SetWidth(900);  // 5 columns from the next row on
+  };
+  run.Start();
+  // One text a block and the idle reset's clearing.
+  ASSERT_EQ(controls.times.size(), 35u + 26 * 5 + 1);
+  // Block 1 took no time yet; block 10 took 18 seconds for 9 blocks of which
+  // 10 are done, with 25 left in the row and 26 rows of 5 below.
+  EXPECT_EQ(controls.times[0], "0:00 elapsed, about 0:00 left");
+  EXPECT_EQ(controls.times[9], "0:18 elapsed, about 4:39 left");
+  EXPECT_EQ(controls.times[35 + 26 * 5 - 1], "5:28 elapsed, about 0:00 left");
+  EXPECT_EQ(controls.times.back(), "");
 }
 
 TEST_F(DisparityRunTest, TinyPictureWithNoExpectedBlockShowsOneHundred) {

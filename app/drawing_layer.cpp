@@ -62,29 +62,35 @@ QImage TransparentImage(QSize size) {
 
 QRegion DrawingLayer::Update(const panels::Panel& panel, QSize size) {
   QRegion changed;
+  const auto& boxes = panel.Drawings();
   if (image_.size() != size) {
-    // A layer that only grows keeps its drawings: redrawn at the new size they
-    // look as before where the old image reached, so only the new part and
-    // the boxes added since count as changed.
-    const bool grown = !image_.isNull() && size.width() >= image_.width() &&
-                       size.height() >= image_.height() &&
-                       generation_ == panel.DrawingGeneration() &&
-                       drawn_ <= panel.Drawings().size();
+    // A layer that only grows changes only where it grew, where boxes went
+    // away and where new ones come: the boxes it keeps are redrawn at the
+    // new size exactly where they were.
+    const bool grown =
+        !image_.isNull() && size.width() >= image_.width() && size.height() >= image_.height();
+    const bool same_boxes = generation_ == panel.DrawingGeneration() && drawn_ <= boxes.size();
+    QRegion erased;
+    if (grown && !same_boxes) {
+      if (many_) {
+        erased = image_.rect();
+      } else {
+        for (const QRect& r : covered_) erased += r;
+      }
+    }
     const QRect kept = grown ? image_.rect() : QRect();
-    const std::size_t already = grown ? drawn_ : 0;
+    const std::size_t redrawn = grown && same_boxes ? drawn_ : 0;
     image_ = TransparentImage(size);
-    changed = QRegion(image_.rect()) - kept;
+    changed = QRegion(image_.rect()) - kept + erased;
     drawn_ = 0;
     covered_.clear();
     many_ = false;
     generation_ = panel.DrawingGeneration();
-    const auto& boxes = panel.Drawings();
-    for (; drawn_ < already; ++drawn_) Paint(boxes[drawn_]);
-  } else if (generation_ != panel.DrawingGeneration() || drawn_ > panel.Drawings().size()) {
+    for (; drawn_ < redrawn; ++drawn_) Paint(boxes[drawn_]);
+  } else if (generation_ != panel.DrawingGeneration() || drawn_ > boxes.size()) {
     Clear(changed);
     generation_ = panel.DrawingGeneration();
   }
-  const auto& boxes = panel.Drawings();
   for (; drawn_ < boxes.size(); ++drawn_) {
     const QRect painted = Paint(boxes[drawn_]);
     if (!painted.isEmpty()) changed += painted;

@@ -31,10 +31,9 @@ struct FileCommandContext {
 bool BrowsePicture(const FileCommandContext& context, panels::Panel& panel);
 
 // Shows the picture file at `path` on `panel`, without drawings, and fits the
-// panel to the picture's natural size; the file dialog opens in its folder next. A file that does not load leaves the
-// panel's picture and drawings as they were, fits the panel to that picture
-// and tells the user which file could not be opened and why. True when the
-// picture was loaded.
+// panel to the picture's natural size; the file dialog opens in its folder next. A file that does
+// not load leaves the panel's picture and drawings as they were, fits the panel to that picture and
+// tells the user which file could not be opened and why. True when the picture was loaded.
 bool OpenPicture(const FileCommandContext& context, panels::Panel& panel, const QString& path);
 
 // Save output: asks for a file name and writes the output panel's whole

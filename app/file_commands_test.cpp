@@ -26,6 +26,9 @@ namespace {
 const QStringList kBrowseFilters = {"Bitmap Files (*.bmp)", "JPEG Files (*.jpg)",
                                     "GIF Files (*.gif)", "All Files (*.*)"};
 const QStringList kSaveFilters = {"Bitmap Files (*.bmp)", "All Files (*.*)"};
+// The browse dialogs list every picture the window reads first.
+const QString kPictureFiles = "Picture Files (*.bmp *.jpg *.jpeg *.gif *.png)";
+const QStringList kOpenFilters = QStringList{kPictureFiles} + kBrowseFilters;
 
 // A 2 x 1 GIF: a red and a blue pixel.
 const unsigned char kGif[] = {'G', 'I',  'F', '8', '9', 'a', 2,    0,    1,    0, 0x80, 0,
@@ -65,6 +68,7 @@ class FileCommandsTest : public Form1Fixture {
 
 TEST(NameFiltersTest, KeepsTheDescriptionsAsTheyRead) {
   EXPECT_EQ(NameFilters(kBrowseFilter), kBrowseFilters);
+  EXPECT_EQ(NameFilters(QString(kPicturesEntry) + kBrowseFilter), kOpenFilters);
   EXPECT_EQ(NameFilters(kSaveFilter), kSaveFilters);
   EXPECT_EQ(NameFilters("Pictures|*.bmp;*.gif|"), QStringList{"Pictures (*.bmp *.gif)"});
   EXPECT_EQ(NameFilters(""), QStringList{});
@@ -82,8 +86,8 @@ TEST_F(FileCommandsTest, EveryDialogOffersThePathChosenLastByAnyCommand) {
   EXPECT_EQ(desktop.dialogs[1].offered, left);
   EXPECT_EQ(desktop.dialogs[2].offered, left);
   EXPECT_EQ(desktop.dialogs[0].mode, FileDialogMode::kOpen);
-  EXPECT_EQ(desktop.dialogs[0].filters, kBrowseFilters);
-  EXPECT_EQ(desktop.dialogs[1].filters, kBrowseFilters);
+  EXPECT_EQ(desktop.dialogs[0].filters, kOpenFilters);
+  EXPECT_EQ(desktop.dialogs[1].filters, kOpenFilters);
   EXPECT_EQ(desktop.dialogs[2].mode, FileDialogMode::kSave);
   EXPECT_EQ(desktop.dialogs[2].filters, kSaveFilters);
 }
@@ -102,7 +106,7 @@ TEST_F(FileCommandsTest, EachFilterListKeepsTheEntryChosenLast) {
   Button("Command5").click();
 
   ASSERT_EQ(desktop.dialogs.size(), 5u);
-  EXPECT_EQ(desktop.dialogs[0].preselected, "Bitmap Files (*.bmp)");
+  EXPECT_EQ(desktop.dialogs[0].preselected, kPictureFiles);
   EXPECT_EQ(desktop.dialogs[1].preselected, "Bitmap Files (*.bmp)");
   EXPECT_EQ(desktop.dialogs[2].preselected, "JPEG Files (*.jpg)");
   EXPECT_EQ(desktop.dialogs[3].preselected, "JPEG Files (*.jpg)");
@@ -124,6 +128,42 @@ TEST_F(FileCommandsTest, CancelChangesNothing) {
   EXPECT_TRUE(desktop.messages.empty());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
   for (const auto& d : desktop.dialogs) EXPECT_EQ(d.offered, "");
+}
+
+TEST_F(FileCommandsTest, TheDialogOpensInTheFolderOfTheLastPictureLoaded) {
+  QTemporaryDir pair, chosen, dropped;
+  const auto picture_in = [](const QTemporaryDir& folder, const char* name) {
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(QImage(6, 4, QImage::Format_RGB32).save(path, "BMP"));
+    return path;
+  };
+  const auto open_and_cancel = [&](const char* button) {
+    desktop.answers.push_back(ScriptedDesktop::kCancel);
+    Button(button).click();
+    return desktop.dialogs.back();
+  };
+  // The pair given on the command line.
+  form->OpenPair({picture_in(pair, "left.bmp"), picture_in(pair, "right.bmp")});
+  ScriptedDesktop::Dialog first = open_and_cancel("Command3");
+  EXPECT_EQ(first.folder, QDir(pair.path()).absolutePath());
+  EXPECT_EQ(first.offered, "");
+  EXPECT_EQ(first.preselected, kPictureFiles);
+  EXPECT_EQ(first.filters, kOpenFilters);
+
+  // A picture chosen elsewhere takes the dialog there, with its path offered.
+  const QString right = picture_in(chosen, "right.bmp");
+  Browse("Command4", right);
+  EXPECT_EQ(open_and_cancel("Command5").folder, QDir(chosen.path()).absolutePath());
+  // So does a picture dropped or opened otherwise; the path chosen last is
+  // still the one offered.
+  ASSERT_TRUE(form->OpenPicture(PictureSide::kLeft, picture_in(dropped, "left.bmp")));
+  ScriptedDesktop::Dialog after_drop = open_and_cancel("Command3");
+  EXPECT_EQ(after_drop.folder, QDir(dropped.path()).absolutePath());
+  EXPECT_EQ(after_drop.offered, right);
+  // A file that does not load leaves the folder as it was.
+  WriteAll(pair.filePath("notes.txt"), "no picture");
+  EXPECT_FALSE(form->OpenPicture(PictureSide::kRight, pair.filePath("notes.txt")));
+  EXPECT_EQ(open_and_cancel("Command4").folder, QDir(dropped.path()).absolutePath());
 }
 
 struct PictureFile {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
@@ -195,6 +196,46 @@ TEST_F(FifoFolderTest, ThePreparedDialogListsEveryFileUnderAllFiles) {
   EXPECT_EQ(dialog.selectedNameFilter(), "All Files (*.*)");
   EXPECT_EQ(model->nameFilters(), QStringList{"*"});
   ExpectNothingRead();
+}
+
+// Where the dialog opens and what it offers, for each command's showing.
+TEST(SetUpFileDialogTest, OpensInTheFolderGivenAndOffersThePathChosenLast) {
+  QTemporaryDir here, there;
+  for (const QTemporaryDir* folder : {&here, &there}) {
+    QFile f(folder->filePath("map.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString pictures = "Picture Files (*.bmp *.jpg *.jpeg *.gif *.png)";
+  const QStringList filters = {pictures, "Bitmap Files (*.bmp)", "All Files (*.*)"};
+  struct Case {
+    bool open;
+    QString offered;
+    QString folder;
+    QString directory;  // the dialog opens in
+    QString selected;   // and offers, as a full path; empty for no file
+  };
+  const QString h = QDir(here.path()).absolutePath();
+  const QString t = QDir(there.path()).absolutePath();
+  const Case cases[] = {
+      {true, "", h, h, ""},                           // the first showing
+      {false, h + "/map.bmp", h, h, h + "/map.bmp"},  // the path chosen last
+      {false, h + "/map.bmp", t, t, t + "/map.bmp"},  // a picture loaded elsewhere since
+      {true, t + "/map.bmp", "", t, t + "/map.bmp"},  // no folder known
+  };
+  QFileDialog dialog;
+  PrepareFileDialog(dialog);
+  for (const Case& c : cases) {
+    SetUpFileDialog(dialog, c.open, filters, pictures, c.offered, c.folder);
+    EXPECT_EQ(dialog.acceptMode(), c.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.directory().absolutePath(), c.directory) << c.offered.toStdString();
+    EXPECT_EQ(dialog.selectedNameFilter(), pictures);
+    if (c.selected.isEmpty()) continue;
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{c.selected}) << c.offered.toStdString();
+  }
+  // The first entry lists every picture the window reads.
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->nameFilters(), (QStringList{"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.png"}));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -100,6 +105,99 @@ TEST_F(Form1RunTest, AResizeDuringARunChangesTheColumnsFromTheNextRowOn) {
                                                 {180, 5}, {240, 5}, {300, 5}};
   EXPECT_EQ(BlocksPerRow(Model("Picture3")), expected);
   EXPECT_EQ(desktop.beeps, 1);
+}
+
+QLabel& StatusLabel(const Form1& form, const char* name) {
+  auto* label = form.findChild<QLabel*>(name);
+  EXPECT_TRUE(label) << name;
+  return *label;
+}
+
+TEST_F(Form1RunTest, AResizeDuringARunIsToldBesideTheStatusTextUntilTheNextRun) {
+  UseQuickSettings();
+  const char* note =
+      "Resized during the run: rows from 2 on are 5 blocks wide instead of 7 (4380 logical units, "
+      "292 px)";
+  QString during;
+  AtYield(1, [&] { form->resize(300, 670); });
+  AtYield(9, [&] { during = form->MapNote(); });  // in the second row
+
+  Button("Command2").click();
+
+  EXPECT_EQ(during, note);
+  // The run ends as ever, and the note stays beside "Ready", whole in its tooltip.
+  ExpectIdle();
+  EXPECT_EQ(form->MapNote(), note);
+  QLabel& shown = StatusLabel(*form, "MapNote");
+  EXPECT_TRUE(shown.isVisible());
+  EXPECT_EQ(shown.toolTip(), note);
+  EXPECT_EQ(StatusLabel(*form, "RunTimes").isVisible(), false);
+  EXPECT_EQ(form->findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>().front()->toolTip(),
+            note);
+
+  // The next run erases the map and the note with it.
+  Button("Command2").click();
+  ExpectIdle();
+  EXPECT_EQ(form->MapNote(), "");
+  EXPECT_FALSE(shown.isVisible());
+}
+
+TEST_F(Form1RunTest, TheElapsedAndTheTimeLeftShowBesideTheProgress) {
+  UseQuickSettings();
+  // Each yield takes a second on the desktop's clock.
+  QTimer clock;
+  QObject::connect(&clock, &QTimer::timeout, [&] { desktop.seconds += 1; });
+  clock.start(0);
+  QString status, times;
+  bool beside = false;
+  AtYield(5, [&] {
+    status = form->StatusText();
+    times = form->RunTimes();
+    const QLabel& label = StatusLabel(*form, "RunTimes");
+    const QWidget* text =
+        form->findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>().front();
+    beside = label.isVisible() && label.geometry().left() >= text->geometry().right() &&
+             label.geometry().top() == text->geometry().top();
+  });
+
+  Button("Command2").click();
+  clock.stop();
+
+  // Block 5 of 42 (of 36 expected): 4 seconds for 5 blocks, 37 blocks left.
+  EXPECT_EQ(status, "Progress: 13%");
+  EXPECT_EQ(times, "0:04 elapsed, about 0:30 left");
+  EXPECT_TRUE(beside);
+  ExpectIdle();
+  EXPECT_EQ(form->RunTimes(), "");
+  EXPECT_FALSE(StatusLabel(*form, "RunTimes").isVisible());
+}
+
+// The pixels in which two pictures of the same size differ.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  EXPECT_EQ(a.size(), b.size());
+  int differing = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+      differing += qRgb(qRed(a.pixel(x, y)), qGreen(a.pixel(x, y)), qBlue(a.pixel(x, y))) !=
+                   qRgb(qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y)));
+    }
+  }
+  return differing;
+}
+
+// The picture in the README: the built-in pair after a run at the defaults,
+// on the "Output Image" tab. The note and the times add nothing to it.
+TEST_F(Form1RunTest, TheWindowAfterARunOnTheBuiltInPairLooksAsInTheReadme) {
+  Button("Command2").click();
+  ASSERT_EQ(desktop.beeps, 1);
+  form->Tabs().Tabs()->setCurrentIndex(3);
+  form->Tabs().Tabs()->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  const QImage expected(SDM_SAMPLES_DIR "/../screenshot.png");
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(DifferingPixels(form->grab().toImage(), expected), 0);
+  // What the screen shows, painted block by block, is the same picture.
+  EXPECT_EQ(DifferingPixels(form->screen()->grabWindow(form->winId()).toImage(), expected), 0);
 }
 
 TEST_F(Form1RunTest, ARefusedRunSaysWhyAndStaysIdle) {

@@ -4,13 +4,17 @@
 
 #include <QHelpEvent>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
+#include <iterator>
 
 #include "app/form1_fixture.h"
 #include "app/readouts.h"
+#include "cli/disparity_job.h"
 
 namespace app {
 namespace {
@@ -115,14 +119,56 @@ TEST_F(PanelScrollTest, BarsShowOnlyWithTheirPanelAndOnlyWhenNeeded) {
 TEST(ReadoutTest, TheMapSaysTheDisparityOfTheBlockOnTopOrNoMatch) {
   MapRecord map{{{180, 180, 270, 15}, {15, 15}},
                 {{1, 1, -45, true}, {181, 1, 30, true}, {1, 181, -1, false}, {181, 181, 20, true}}};
-  EXPECT_EQ(MapReadout(map, {0, 0}), "disparity -3 px (-45 logical units)");
-  EXPECT_EQ(MapReadout(map, {11, 5}), "disparity -3 px (-45 logical units)");
-  EXPECT_EQ(MapReadout(map, {12, 5}),
-            "disparity 2 px (30 logical units)");  // the later block's edge
+  // Disparities are positive to the left, as the PFM files have them.
+  EXPECT_EQ(MapReadout(map, {0, 0}), "match 3 px to the left (disparity 3 px; -45 logical units)");
+  EXPECT_EQ(MapReadout(map, {11, 5}), "match 3 px to the left (disparity 3 px; -45 logical units)");
+  EXPECT_EQ(
+      MapReadout(map, {12, 5}),
+      "match 2 px to the right (disparity -2 px; 30 logical units)");  // the later block's edge
   EXPECT_EQ(MapReadout(map, {5, 12}), "no match");
-  EXPECT_EQ(MapReadout(map, {24, 24}), "disparity 1.33 px (20 logical units)");
+  EXPECT_EQ(MapReadout(map, {24, 24}),
+            "match 1.33 px to the right (disparity -1.33 px; 20 logical units)");
   EXPECT_EQ(MapReadout(map, {25, 5}), "");
   EXPECT_EQ(MapReadout(MapRecord{}, {0, 0}), "");
+}
+
+TEST(ReadoutTest, TheMapSaysWhereTheMatchLiesInTheSignsOfThePfm) {
+  struct Case {
+    std::int32_t disparity;  // logical units, as the run found it
+    bool accepted;
+    const char* readout;
+  };
+  const Case cases[] = {
+      {-720, true, "match 48 px to the left (disparity 48 px; -720 logical units)"},
+      {0, true, "match in place (disparity 0 px; 0 logical units)"},
+      {15, true, "match 1 px to the right (disparity -1 px; 15 logical units)"},
+      {-20, true, "match 1.33 px to the left (disparity 1.33 px; -20 logical units)"},
+      {-361, false, "no match"},
+  };
+  // One row of blocks 12 pixels wide, each with its case's result.
+  MapRecord map{{{180, 180, 900, 15}, {15, 15}}, {}};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    map.blocks.push_back({std::int32_t(1 + 180 * k), 1, cases[k].disparity, cases[k].accepted});
+  }
+  // What the PFM file of the same blocks holds.
+  const cli::DisparityField pfm =
+      cli::PixelDisparities(map.blocks, map.settings, int(12 * std::size(cases)), 12);
+  static const QRegularExpression kNumber(R"(\(disparity (-?[0-9.]+) px;)");
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const QPoint middle(int(12 * k + 6), 6);
+    const QString readout = MapReadout(map, middle);
+    EXPECT_EQ(readout, cases[k].readout);
+    const float written = pfm.At(middle.x(), middle.y());
+    if (!cases[k].accepted) {
+      EXPECT_TRUE(std::isinf(written));
+      continue;
+    }
+    const QRegularExpressionMatch number = kNumber.match(readout);
+    ASSERT_TRUE(number.hasMatch()) << readout.toStdString();
+    EXPECT_NEAR(number.captured(1).toDouble(), written, 0.005) << readout.toStdString();
+    EXPECT_EQ(readout.contains("to the left"), written > 0) << readout.toStdString();
+    EXPECT_EQ(readout.contains("to the right"), written < 0) << readout.toStdString();
+  }
 }
 
 TEST_F(PanelScrollTest, TooltipsReadTheMapAndThePictures) {
@@ -131,10 +177,14 @@ TEST_F(PanelScrollTest, TooltipsReadTheMapAndThePictures) {
   ASSERT_EQ(map.blocks.size(), 35u * 27u);
   PanelView& output = form->Panel("Picture3");
   const auto expected = [&](const matching::BlockResult& b) {
-    return b.accepted ? QString("disparity %1 px (%2 logical units)")
-                            .arg(b.disparity / 15)
-                            .arg(b.disparity)
-                      : QString("no match");
+    if (!b.accepted) return QString("no match");
+    const QString where = b.disparity < 0   ? QString("%1 px to the left").arg(-b.disparity / 15)
+                          : b.disparity > 0 ? QString("%1 px to the right").arg(b.disparity / 15)
+                                            : QString("in place");
+    return QString("match %1 (disparity %2 px; %3 logical units)")
+        .arg(where)
+        .arg(-b.disparity / 15)
+        .arg(b.disparity);
   };
   for (const matching::BlockResult& b : map.blocks) {
     const QPoint middle(b.x / 15 + 6, b.y / 15 + 6);

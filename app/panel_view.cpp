@@ -112,6 +112,12 @@ QRegion PanelView::ShownPart() const {
 // position and masked to the page less the bars; of what lies past the
 // drawable area it shows only the part beyond the page at scroll position 0.
 void PanelView::PlaceScrolled(QRect panel, QSize content) {
+  // Most syncs, one a block during a run, change none of this: skip the
+  // bars' measuring and the mask then.
+  const Placement placement{
+      panel, content, page_, model_.Visible(), bars_[0]->value(), bars_[1]->value()};
+  if (placement == placed_) return;
+  placed_ = placement;
   const QPoint reach =
       panel.topLeft() + QPoint(content.width(), content.height()) - page_.topLeft();
   QSize view = page_.size();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/drawing_layer.h"
 #include "panels/panels.h"
@@ -75,6 +76,17 @@ class PanelView : public QWidget {
   QRect panel_area_;  // the drawable area, in the widget's pixels
   QSize content_;     // the drawable area and the drawings past it
   QSize reach_;       // the largest content_ since the reach started afresh
+  // What the widget and its bars were last placed for.
+  struct Placement {
+    QRect panel;
+    QSize content;
+    QRect page;
+    bool shown = false;
+    int across = 0;  // the bars' values
+    int down = 0;
+    bool operator==(const Placement&) const = default;
+  };
+  std::optional<Placement> placed_;
   std::array<QPointer<QScrollBar>, 2> bars_;
   Readout readout_;
 };

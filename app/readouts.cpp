@@ -9,7 +9,7 @@ bool Spans(std::int32_t at, std::int32_t size, int factor, int pixel) {
          pixel <= panels::PixelOf(static_cast<double>(at) + size, factor);
 }
 
-QString Pixels(std::int32_t units, int factor) {
+QString Pixels(std::int64_t units, int factor) {
   if (units % factor == 0) return QString::number(units / factor);
   return QString::number(static_cast<double>(units) / factor, 'f', 2);
 }
@@ -31,9 +31,15 @@ QString MapReadout(const MapRecord& map, QPoint pixel) {
   const matching::BlockResult* block = BlockAtPixel(map, pixel);
   if (!block) return {};
   if (!block->accepted) return "no match";
-  return QString("disparity %1 px (%2 logical units)")
-      .arg(Pixels(block->disparity, map.settings.factors.x))
-      .arg(block->disparity);
+  // The block's match lies at x + d: to the left for a negative d.
+  const std::int32_t d = block->disparity;
+  const int factor = map.settings.factors.x;
+  const QString where = d == 0  ? QString("in place")
+                        : d < 0 ? Pixels(-std::int64_t{d}, factor) + " px to the left"
+                                : Pixels(d, factor) + " px to the right";
+  return QString("match %1 (disparity %2 px; %3 logical units)")
+      .arg(where, Pixels(-std::int64_t{d}, factor))
+      .arg(d);
 }
 
 QString PictureReadout(const panels::Panel& panel, QPoint pixel) {

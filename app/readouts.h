@@ -13,8 +13,12 @@ namespace app {
 // edge it shares with an earlier one. Null where no block was painted.
 const matching::BlockResult* BlockAtPixel(const MapRecord& map, QPoint pixel);
 
-// What the map says at a pixel: "disparity -3 px (-45 logical units)", or
-// "no match" for a block where no candidate was accepted; empty off the map.
+// What the map says at a pixel, in the words and signs of the files the tool
+// writes (a disparity is positive when the match lies to the left): "match
+// 3 px to the left (disparity 3 px; -45 logical units)", "match 2 px to the
+// right (disparity -2 px; 30 logical units)", "match in place (disparity
+// 0 px; 0 logical units)", or "no match" for a block where no candidate was
+// accepted; empty off the map.
 QString MapReadout(const MapRecord& map, QPoint pixel);
 
 // A picture's pixel under a pixel of its panel: "x 12, y 34: red 200, green
