@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "cli/disparity_job.h"
 #include "cli/pfm.h"
@@ -60,6 +61,19 @@ TEST_F(DenseRunTest, RefusesWhatDoesNotFitADenseRun) {
     EXPECT_EQ(o.status, 2) << c.options;
     EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
   }
+}
+
+TEST_F(DenseRunTest, TheReportNamesTheDenseSettings) {
+  ASSERT_EQ(Run("-q --dense --num-disparities 8 --block-width 5 --lr-check 1 --subpixel --report " +
+                Path("r.json") + " " + Path("left.png") + " " + Path("right.png"))
+                .status,
+            0);
+  const nlohmann::json dense = nlohmann::json::parse(ReadAll(Path("r.json")))["dense"];
+  EXPECT_EQ(dense, nlohmann::json::parse(R"({"min_disparity": 0, "num_disparities": 8,
+      "block_width": 5, "block_height": 9, "lr_check": 1, "uniqueness": 0, "subpixel": true,
+      "fill": false, "median": 0})"));
+  ASSERT_EQ(RunPair("-q --report " + Path("b.json")).status, 0);
+  EXPECT_TRUE(nlohmann::json::parse(ReadAll(Path("b.json")))["dense"].is_null());
 }
 
 TEST_F(DenseRunTest, AScenesRangeIsItsNdisp) {

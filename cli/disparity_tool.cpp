@@ -56,7 +56,11 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
       return kFileError;
     }
   }
-  RunReport report{o.settings, o.units_per_pixel, o.threads, o.bad_threshold, {}};
+  RunReport report{o.settings, o.units_per_pixel, o.threads, o.bad_threshold, {}, {}, false};
+  if (o.dense) {
+    report.dense = o.dense_settings;
+    report.ndisp_range = !o.middlebury.empty() && !o.num_disparities_given;
+  }
   const int status = o.middlebury.empty() ? RunGivenPair(o, out, err, err_is_terminal, report)
                                           : RunMiddlebury(o, out, err, err_is_terminal, report);
   if (o.report.empty() || (status != 0 && o.middlebury.empty())) return status;

@@ -78,6 +78,19 @@ std::string ReportJson(const RunReport& report) {
       {"block_width", report.settings[0]},         {"block_height", report.settings[1]},
       {"h_deviation", report.settings[2]},         {"v_deviation", report.settings[3]},
       {"units_per_pixel", report.units_per_pixel}, {"bad_threshold", report.bad_threshold}};
+  j["dense"] = nullptr;
+  if (const auto& d = report.dense) {
+    j["dense"] = {
+        {"min_disparity", d->min_disparity},
+        {"num_disparities", report.ndisp_range ? json(nullptr) : json(d->num_disparities)},
+        {"block_width", d->block_width},
+        {"block_height", d->block_height},
+        {"lr_check", d->lr_check < 0 ? json(nullptr) : json(d->lr_check)},
+        {"uniqueness", d->uniqueness},
+        {"subpixel", d->subpixel},
+        {"fill", d->fill},
+        {"median", d->median}};
+  }
   j["threads"] = report.threads;
   j["scenes"] = json::array();
   for (const SceneReport& s : report.scenes) j["scenes"].push_back(SceneJson(s));

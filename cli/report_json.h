@@ -32,9 +32,14 @@ struct RunReport {
   int threads = 0;
   double bad_threshold = 0;
   std::vector<SceneReport> scenes;
+  // The dense settings of a dense run; its range from each scene's ndisp
+  // where `ndisp_range`.
+  std::optional<matching::DenseSettings> dense;
+  bool ndisp_range = false;
 };
 
-// The report as JSON: the settings, the thread count, and per scene its
+// The report as JSON: the settings (and a dense run's, else null under
+// "dense"), the thread count, and per scene its
 // files, block parameters, block count, times in seconds, the estimates a
 // KITTI PNG could not hold, and scores (counts,
 // bad shares in percent at kBadThresholds and at the bad threshold, mean and
