@@ -2,13 +2,14 @@
 modes, and resuming."""
 
 import csv
-import importlib.util
 import io
 import json
 import os
 import re
+import runpy
 import subprocess
 import sys
+import types
 from pathlib import Path
 
 import numpy as np
@@ -422,10 +423,8 @@ def test_progress_shows_as_lines_without_a_terminal(tmp_path, pair):
 
 
 def load_script():
-    spec = importlib.util.spec_from_file_location("dask_batch", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The script's functions and classes, run as a module rather than as the program."""
+    return types.SimpleNamespace(**runpy.run_path(str(SCRIPT), run_name="dask_batch"))
 
 
 class Stream(io.StringIO):
