@@ -25,14 +25,23 @@ ColorRange DataRange(const DisparityField& field) {
   return {low, high};
 }
 
-panels::Picture ColorView(const DisparityField& field, ColorRange range) {
-  panels::Picture view(std::max(field.width, kMinViewWidth), field.height + kScaleBarHeight,
-                       kWhite);
+panels::Picture FieldColours(const DisparityField& field, ColorRange range) {
+  panels::Picture colours(field.width, field.height, kBlack);
   for (int y = 0; y < field.height; ++y) {
     for (int x = 0; x < field.width; ++x) {
       const float v = field.At(x, y);
-      view.At(x, y) = std::isfinite(v) ? ViewColour(v, range) : kBlack;
+      if (std::isfinite(v)) colours.At(x, y) = ViewColour(v, range);
     }
+  }
+  return colours;
+}
+
+panels::Picture ColorView(const DisparityField& field, ColorRange range) {
+  panels::Picture view(std::max(field.width, kMinViewWidth), field.height + kScaleBarHeight,
+                       kWhite);
+  const panels::Picture colours = FieldColours(field, range);
+  for (int y = 0; y < field.height; ++y) {
+    for (int x = 0; x < field.width; ++x) view.At(x, y) = colours.At(x, y);
   }
   DrawScaleBar(view, field.height, range);
   return view;

@@ -13,7 +13,10 @@ namespace cli {
 ColorRange DataRange(const DisparityField& field);
 
 // The field through the view's colour map, black where it holds no finite
-// value, with the scale bar under it. At least kMinViewWidth wide: a narrower
+// value: a picture of the field's own size.
+panels::Picture FieldColours(const DisparityField& field, ColorRange range);
+
+// FieldColours with the scale bar under it. At least kMinViewWidth wide: a narrower
 // field leaves white to its right.
 panels::Picture ColorView(const DisparityField& field, ColorRange range);
 

@@ -38,12 +38,7 @@ DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels:
   DisparityMap result;
   result.pixels = {dense.width, dense.height, std::move(dense.disparity)};
   result.confidence = {dense.width, dense.height, std::move(dense.confidence)};
-  // The view's top left is the field itself; the scale bar lies below.
-  const panels::Picture view = ColorView(result.pixels, DataRange(result.pixels));
-  result.map = panels::Picture(dense.width, dense.height, 0);
-  for (int y = 0; y < dense.height; ++y) {
-    for (int x = 0; x < dense.width; ++x) result.map.At(x, y) = view.At(x, y);
-  }
+  result.map = FieldColours(result.pixels, DataRange(result.pixels));
   return result;
 }
 
