@@ -253,6 +253,7 @@ PanelView& Form1::ViewOf(PictureSide side) const {
 }
 
 void Form1::ConnectEvents() {
+  page_zoom_ = new PageZoom({output_view_, left_view_, right_view_}, this);
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     // The run erases the three panels' drawings: what they reached goes with them.
     for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
@@ -299,6 +300,13 @@ void Form1::ConnectKeys() {
   press(QKeySequence(Qt::CTRL | Qt::Key_O), run_buttons_[std::size_t(RunButton::kLeftBrowse)]);
   press(QKeySequence(Qt::CTRL | Qt::Key_S), save_button_);
   start->setToolTip("Enter in a setting");
+  const auto zoom = [this](const QKeySequence& keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, page_zoom_, action);
+  };
+  zoom(QKeySequence::ZoomIn, [this] { page_zoom_->In(); });
+  zoom(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { page_zoom_->In(); });
+  zoom(QKeySequence::ZoomOut, [this] { page_zoom_->Out(); });
+  zoom(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { page_zoom_->Fit(); });
 }
 
 bool Form1::OpenPicture(PictureSide side, const QString& path) {

@@ -12,6 +12,7 @@
 #include "app/control_table.h"
 #include "app/desktop.h"
 #include "app/disparity_run.h"
+#include "app/page_zoom.h"
 #include "app/panel_view.h"
 #include "app/tab_strip.h"
 #include "matching/matching.h"
@@ -34,7 +35,9 @@ enum class PictureSide { kLeft, kRight };  // Picture1, Picture2
 // the Start, Stop and file buttons, to size changes (the resize rule) and to
 // tab clicks (tab switching), and to a few keys that press the buttons:
 // Enter in a settings field for Start, Escape for Stop, Ctrl+O for Left
-// browse and Ctrl+S for Save output. Logical units become pixels by the
+// browse and Ctrl+S for Save output; Ctrl+plus and Ctrl+minus zoom the
+// Output, Left and Right pages in and out, Ctrl+0 fits them to the page, and
+// Ctrl+wheel zooms as well. Logical units become pixels by the
 // display's factors, read once when the program starts.
 class Form1 : public QWidget, private RunControls {
   Q_OBJECT
@@ -58,6 +61,8 @@ class Form1 : public QWidget, private RunControls {
   QString MapNote() const;
   const panels::MeasuringImage& MeasuringImage() const { return image1_; }
   const DisparityRun& Run() const { return *run_; }
+  // The zoom of the Output, Left and Right pages.
+  PageZoom& PagesZoom() const { return *page_zoom_; }
   panels::TwipsPerPixel Factors() const { return factors_; }
 
   // Opens a picture file on the left or the right panel, as the browse
@@ -132,6 +137,7 @@ class Form1 : public QWidget, private RunControls {
   panels::MeasuringImage image1_;
   std::unique_ptr<CommonDialog> common_dialog_;
   std::unique_ptr<DisparityRun> run_;
+  PageZoom* page_zoom_ = nullptr;
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
 };
 

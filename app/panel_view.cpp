@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 
 #include "app/logical_units.h"
 
@@ -93,8 +94,26 @@ void PanelView::Sync() {
   QRegion changed = QRegion(old_area).xored(panel_area_);
   changed += layer_.Update(model_, LayerSize(content_));
   // What lies outside the part on screen is painted when it comes into view.
-  changed &= ShownPart();
+  changed = zoom_.ToScreen(changed) & ShownPart();
   if (!changed.isEmpty()) update(changed);
+}
+
+void PanelView::SetZoom(Zoom zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  update();
+  Sync();
+}
+
+void PanelView::ShowInstead(QImage image) {
+  instead_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+  update();
+}
+
+QSize PanelView::ShownSize() const { return {bars_[0]->width(), bars_[1]->height()}; }
+
+QPoint PanelView::PixelAt(QPoint widget_point) const {
+  return {zoom_.ToPicture(widget_point.x()), zoom_.ToPicture(widget_point.y())};
 }
 
 void PanelView::ForgetReach() {
@@ -111,13 +130,15 @@ QRegion PanelView::ShownPart() const {
 // Otherwise it is the panel and what is drawn past it, moved by the scroll
 // position and masked to the page less the bars; of what lies past the
 // drawable area it shows only the part beyond the page at scroll position 0.
-void PanelView::PlaceScrolled(QRect panel, QSize content) {
+void PanelView::PlaceScrolled(QRect panel_at_one, QSize content_at_one) {
   // Most syncs, one a block during a run, change none of this: skip the
   // bars' measuring and the mask then.
-  const Placement placement{
-      panel, content, page_, model_.Visible(), bars_[0]->value(), bars_[1]->value()};
+  const Placement placement{panel_at_one,      content_at_one,   page_, zoom_, model_.Visible(),
+                            bars_[0]->value(), bars_[1]->value()};
   if (placement == placed_) return;
   placed_ = placement;
+  const QRect panel(panel_at_one.topLeft(), zoom_.ToScreen(panel_at_one.size()));
+  const QSize content = zoom_.ToScreen(content_at_one);
   const QPoint reach =
       panel.topLeft() + QPoint(content.width(), content.height()) - page_.topLeft();
   QSize view = page_.size();
@@ -156,7 +177,7 @@ void PanelView::PlaceScrolled(QRect panel, QSize content) {
   if (geometry() != rect) setGeometry(rect);
   const QPoint page_at = page_.topLeft() - panel.topLeft();  // in content pixels
   QRegion visible = QRegion(QRect(QPoint(0, 0), content)) - QRect(page_at, page_.size());
-  visible += panel_area_;
+  visible += zoom_.ToScreen(panel_area_);
   setMask(visible & QRect(page_.topLeft() - rect.topLeft(), view));
   RaiseBars();
 }
@@ -183,24 +204,51 @@ void PanelView::RaiseBars() {
 void PanelView::paintEvent(QPaintEvent* event) {
   // Drawings made while the panel was hidden are taken in first; what they
   // changed outside this paint is painted next.
-  const QRegion elsewhere = layer_.Update(model_, LayerSize(content_)) - event->region();
+  const QRegion elsewhere =
+      zoom_.ToScreen(layer_.Update(model_, LayerSize(content_))) - event->region();
   if (!elsewhere.isEmpty()) update(elsewhere);
-  QPainter p(this);
+  // Each screen pixel of the part being painted shows the drawing, else the
+  // picture, else the background under it; only that part is converted, so a
+  // huge picture costs no copy of its own and a small repaint few pixels.
   const QRect area = event->rect();
-  p.fillRect(area, ToQColor(panels::Panel::kBackground));
-  if (shown_picture_) {
-    // Only the part being painted is converted, so a huge picture costs no
-    // copy of its own and a small repaint converts only a few pixels.
-    const QRect part =
-        area & panel_area_ & QRect(0, 0, shown_picture_->width, shown_picture_->height);
-    if (!part.isEmpty()) p.drawImage(part.topLeft(), ToQImage(*shown_picture_, part));
+  QImage shown(area.size(), QImage::Format_RGB32);
+  std::vector<int> columns(std::size_t(std::max(0, area.width())));
+  for (int i = 0; i < area.width(); ++i) columns[std::size_t(i)] = zoom_.ToPicture(area.left() + i);
+  const QRgb background = ToQRgb(panels::Panel::kBackground);
+  const QImage& layer = instead_.isNull() ? layer_.Image() : instead_;
+  const QRect on_layer = layer.rect();
+  const QRect on_picture =
+      shown_picture_ && instead_.isNull()
+          ? panel_area_ & QRect(0, 0, shown_picture_->width, shown_picture_->height)
+          : QRect();
+  for (int j = 0; j < area.height(); ++j) {
+    const int y = zoom_.ToPicture(area.top() + j);
+    auto* out = reinterpret_cast<QRgb*>(shown.scanLine(j));
+    const bool layer_row = y >= on_layer.top() && y <= on_layer.bottom();
+    const auto* drawn = layer_row ? reinterpret_cast<const QRgb*>(layer.constScanLine(y)) : nullptr;
+    const bool picture_row = y >= on_picture.top() && y <= on_picture.bottom();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const int x = columns[i];
+      QRgb c = background;
+      if (drawn && x >= 0 && x <= on_layer.right() && qAlpha(drawn[x]) != 0) {
+        c = drawn[x];
+      } else if (picture_row && x >= on_picture.left() && x <= on_picture.right()) {
+        c = ToQRgb(shown_picture_->At(x, y));
+      }
+      out[i] = c;
+    }
   }
-  const QRect drawn = area & layer_.Image().rect();
-  if (!drawn.isEmpty()) p.drawImage(drawn.topLeft(), layer_.Image(), drawn);
+  QPainter p(this);
+  p.drawImage(area.topLeft(), shown);
 }
 
 void PanelView::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (zoom_request_ && delta.y() != 0) zoom_request_(delta.y());
+    event->accept();
+    return;
+  }
   // Shift turns the wheel sideways; a tilting wheel or a touchpad goes both ways.
   const bool sideways = event->modifiers() & Qt::ShiftModifier;
   const int across = sideways ? delta.y() + delta.x() : delta.x();
@@ -218,7 +266,7 @@ void PanelView::wheelEvent(QWheelEvent* event) {
 bool PanelView::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   auto* help = static_cast<QHelpEvent*>(event);
-  const QString text = ReadoutAt(help->pos());
+  const QString text = ReadoutAt(PixelAt(help->pos()));
   if (text.isEmpty()) {
     QToolTip::hideText();
     event->ignore();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/drawing_layer.h"
+#include "app/zoom.h"
 #include "panels/panels.h"
 
 namespace app {
@@ -24,6 +25,10 @@ namespace app {
 // lie beyond the panel's drawable area too, so a map larger than the output
 // panel can be seen whole. At scroll position 0 everything on the page lies
 // where it would without scrolling.
+//
+// The view zooms: everything it shows, picture, drawings and background,
+// scales by the zoom, and the scroll bars and tooltips count in the zoomed
+// pixels. At a zoom of 1 the view is as it would be without zooming.
 class PanelView : public QWidget {
  public:
   PanelView(const panels::Panel& model, QWidget* parent);
@@ -37,11 +42,31 @@ class PanelView : public QWidget {
   QScrollBar& HorizontalBar() const { return *bars_[0]; }
   QScrollBar& VerticalBar() const { return *bars_[1]; }
 
+  Zoom GetZoom() const { return zoom_; }
+  void SetZoom(Zoom zoom);
+  // The panel and the drawings past it, in the picture's own pixels.
+  QSize Content() const { return content_; }
+  // The page this view scrolls over, and the part of it its bars leave.
+  QRect Page() const { return page_; }
+  QSize ShownSize() const;
+
+  // In place of the picture and the drawings, the view can show another
+  // picture of the panel's pixels (a view of the map in other colours); a
+  // null image shows the panel again.
+  void ShowInstead(QImage image);
+
+  // The mouse wheel with Ctrl held asks for a zoom: by the wheel's turn in
+  // eighths of a degree (120 a notch, positive away from the user).
+  using ZoomRequest = std::function<void(int turn)>;
+  void SetZoomRequest(ZoomRequest request) { zoom_request_ = std::move(request); }
+
   // The tooltip text for a pixel of the panel (from its top-left corner);
   // an empty text shows no tooltip.
   using Readout = std::function<QString(QPoint pixel)>;
   void SetReadout(Readout readout) { readout_ = std::move(readout); }
   QString ReadoutAt(QPoint pixel) const { return readout_ ? readout_(pixel) : QString(); }
+  // The pixel of the panel a point of the widget shows, at the view's zoom.
+  QPoint PixelAt(QPoint widget_point) const;
 
   // The page scrolls over the panel and the farthest any drawing has reached
   // past it since the panel took its size and picture; this starts that
@@ -73,7 +98,7 @@ class PanelView : public QWidget {
   QSize limit_;
   QMetaObject::Connection limit_watch_;
   QRect page_;
-  QRect panel_area_;  // the drawable area, in the widget's pixels
+  QRect panel_area_;  // the drawable area, in the picture's pixels
   QSize content_;     // the drawable area and the drawings past it
   QSize reach_;       // the largest content_ since the reach started afresh
   // What the widget and its bars were last placed for.
@@ -81,6 +106,7 @@ class PanelView : public QWidget {
     QRect panel;
     QSize content;
     QRect page;
+    Zoom zoom;
     bool shown = false;
     int across = 0;  // the bars' values
     int down = 0;
@@ -89,6 +115,9 @@ class PanelView : public QWidget {
   std::optional<Placement> placed_;
   std::array<QPointer<QScrollBar>, 2> bars_;
   Readout readout_;
+  Zoom zoom_;
+  QImage instead_;
+  ZoomRequest zoom_request_;
 };
 
 }  // namespace app

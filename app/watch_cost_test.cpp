@@ -1,7 +1,8 @@
 // Watching a run costs the blocks on screen, not the map: every block
 // repaints at most its own boxes where the page shows them, and nothing when
 // they lie outside the shown part of a scrolled page, however large the map.
-// The test counts the pixels each block's yield repaints.
+// The test counts the pixels each block's yield repaints, also on zoomed
+// pages, where a block's boxes cover their zoomed area.
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
@@ -100,6 +101,7 @@ struct Watched {
   int tab;            // 1 Output, 2 Left, 3 Right
   const char* panel;  // the panel that tab shows
   bool scrolled;      // scrolled to the middle while the run goes on
+  double zoom = 1;    // of the pages, set before the run
 };
 
 void PrintTo(const Watched& w, std::ostream* out) { *out << w.name; }
@@ -116,6 +118,8 @@ TEST_P(WatchCostTest, EachBlockRepaintsOnlyItsOwnBoxesWhereThePageShowsThem) {
   const int bw = 300, bh = 300, rx = 150, ry = 15;
   form->Tabs().Tabs()->setCurrentIndex(3);
   form->Tabs().Tabs()->setCurrentIndex(w.tab - 1);
+  const Zoom zoom(w.zoom);
+  form->PagesZoom().Set(zoom);
   QCoreApplication::processEvents();
   PanelView& view = form->Panel(w.panel);
   ASSERT_TRUE(view.isVisible());
@@ -139,18 +143,19 @@ TEST_P(WatchCostTest, EachBlockRepaintsOnlyItsOwnBoxesWhereThePageShowsThem) {
   EXPECT_TRUE(view.VerticalBar().isVisible());
   EXPECT_EQ(view.VerticalBar().value() > 0, w.scrolled);
 
-  // The boxes block n (from 1) changes on the panel the tab shows.
+  // The boxes block n (from 1) changes on the panel the tab shows, at the zoom.
   const auto changed_by = [&](std::size_t n) {
     const matching::BlockResult& b = blocks[n - 1];
     const std::string panel = w.panel;
-    if (panel == "Picture3") return QRegion(Covered(b.x, b.y, b.x + bw, b.y + bh));
+    if (panel == "Picture3") return QRegion(zoom.ToScreen(Covered(b.x, b.y, b.x + bw, b.y + bh)));
     QRegion boxes;
     for (std::size_t k : {n - 1, n}) {  // the marker erased, and the one drawn
       if (k == 0) continue;
       const matching::BlockResult& m = blocks[k - 1];
-      boxes += panel == "Picture1" ? Covered(m.x, m.y, m.x + bw, m.y + bh)
-                                   : Covered(double(m.x) - rx, double(m.y) - ry,
-                                             double(m.x) + bw + rx, double(m.y) + bh + ry);
+      boxes += zoom.ToScreen(panel == "Picture1"
+                                 ? Covered(m.x, m.y, m.x + bw, m.y + bh)
+                                 : Covered(double(m.x) - rx, double(m.y) - ry,
+                                           double(m.x) + bw + rx, double(m.y) + bh + ry));
     }
     return boxes;
   };
@@ -185,9 +190,18 @@ TEST_P(WatchCostTest, EachBlockRepaintsOnlyItsOwnBoxesWhereThePageShowsThem) {
     }
   }
   const std::string panel = w.panel;
-  const std::int64_t box_pixels = panel == "Picture3"   ? 21 * 21
-                                  : panel == "Picture1" ? 2 * 21 * 21
-                                                        : 2 * 41 * 23;
+  // A box of w x h pixels at the zoom, wherever it lies.
+  const auto zoomed = [&](int w, int h) {
+    std::int64_t most_pixels = 0;
+    for (int at = 0; at < 4; ++at) {
+      const QRect r = zoom.ToScreen(QRect(at, at, w, h));
+      most_pixels = std::max(most_pixels, std::int64_t(r.width()) * r.height());
+    }
+    return most_pixels;
+  };
+  const std::int64_t box_pixels = panel == "Picture3"   ? zoomed(21, 21)
+                                  : panel == "Picture1" ? 2 * zoomed(21, 21)
+                                                        : 2 * zoomed(41, 23);
   EXPECT_LE(most, box_pixels);
   EXPECT_GT(off_page, 0u);
 
@@ -216,16 +230,16 @@ TEST_P(WatchCostTest, EachBlockRepaintsOnlyItsOwnBoxesWhereThePageShowsThem) {
             fresh.convertToFormat(QImage::Format_RGB32));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, WatchCostTest,
-                         ::testing::Values(Watched{"Output", 1, "Picture3", false},
-                                           Watched{"OutputScrolled", 1, "Picture3", true},
-                                           Watched{"Left", 2, "Picture1", false},
-                                           Watched{"LeftScrolled", 2, "Picture1", true},
-                                           Watched{"Right", 3, "Picture2", false},
-                                           Watched{"RightScrolled", 3, "Picture2", true}),
-                         [](const ::testing::TestParamInfo<Watched>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, WatchCostTest,
+    ::testing::Values(
+        Watched{"Output", 1, "Picture3", false}, Watched{"OutputScrolled", 1, "Picture3", true},
+        Watched{"Left", 2, "Picture1", false}, Watched{"LeftScrolled", 2, "Picture1", true},
+        Watched{"Right", 3, "Picture2", false}, Watched{"RightScrolled", 3, "Picture2", true},
+        Watched{"OutputZoomedInScrolled", 1, "Picture3", true, 2},
+        Watched{"LeftZoomedOutScrolled", 2, "Picture1", true, 0.75},
+        Watched{"RightZoomedOut", 3, "Picture2", false, 0.75}),
+    [](const ::testing::TestParamInfo<Watched>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app
