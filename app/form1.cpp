@@ -26,6 +26,7 @@
 #include "app/file_commands.h"
 #include "app/guarded_step.h"
 #include "app/logical_units.h"
+#include "app/map_legend.h"
 #include "app/readouts.h"
 #include "panels/picture_file.h"
 
@@ -254,11 +255,13 @@ PanelView& Form1::ViewOf(PictureSide side) const {
 
 void Form1::ConnectEvents() {
   page_zoom_ = new PageZoom({output_view_, left_view_, right_view_}, this);
+  ConnectPageTools();
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     // The run erases the three panels' drawings: what they reached goes with them.
     for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
     run_->Start();
     SyncPanels();
+    ShowLegend();
   });
   connect(run_buttons_[std::size_t(RunButton::kStop)], &QPushButton::clicked, this,
           [this] { run_->Stop(); });
@@ -285,6 +288,31 @@ void Form1::ConnectEvents() {
   }
 }
 
+void Form1::ConnectPageTools() {
+  page_tools_ = new PageTools(this);
+  page_tools_->hide();
+  PageTools& t = *page_tools_;
+  connect(t.fit, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Fit(); });
+  connect(t.actual, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Set(Zoom(1)); });
+  connect(t.zoom_in, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->In(); });
+  connect(t.zoom_out, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Out(); });
+  page_zoom_->OnChange([this](Zoom zoom) { page_tools_->ShowZoom(zoom); });
+  ShowLegend();
+}
+
+// The legend of the map's colours: the last run's deviation, or before any
+// run the one its field holds.
+void Form1::ShowLegend() {
+  const MapRecord& map = run_->Map();
+  std::int32_t rx = map.settings.block.rx;
+  if (map.blocks.empty()) {
+    bool number = false;
+    const int pixels = setting_fields_[2]->text().trimmed().toInt(&number);
+    rx = number && pixels > 0 && pixels < 100000 ? pixels * factors_.x : 18 * factors_.x;
+  }
+  page_tools_->legend->SetScale(BlockColourScale(rx, factors_.x));
+}
+
 // Keys press the buttons, so a key does nothing while its button is disabled.
 void Form1::ConnectKeys() {
   QPushButton* start = run_buttons_[std::size_t(RunButton::kStart)];
@@ -307,6 +335,7 @@ void Form1::ConnectKeys() {
   zoom(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { page_zoom_->In(); });
   zoom(QKeySequence::ZoomOut, [this] { page_zoom_->Out(); });
   zoom(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { page_zoom_->Fit(); });
+  zoom(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ShowPageTools(!page_tools_shown_); });
 }
 
 bool Form1::OpenPicture(PictureSide side, const QString& path) {
@@ -425,8 +454,32 @@ void Form1::ApplyResizeRule() {
   const panels::Panel& options = resized_panels_[3]->Model();
   const QRect page =
       PixelRect(options.Left(), options.Top(), options.Width(), options.Height(), factors_);
+  page_ = page;
+  PlacePages();
+}
+
+// The tools take the bottom of the page while one of the pages they serve
+// is shown; the three pages scroll over the rest alike.
+void Form1::PlacePages() {
+  const bool on_a_page = output_view_->Model().Visible() || left_view_->Model().Visible() ||
+                         right_view_->Model().Visible();
+  const bool tools = page_tools_ && page_tools_shown_ && on_a_page;
+  QRect page = page_;
+  if (tools) {
+    const int height = std::min(page_tools_->sizeHint().height(), page_.height());
+    page_tools_->setGeometry(page_.left(), page_.bottom() + 1 - height, page_.width(), height);
+    page_tools_->ShowMapParts(output_view_->Model().Visible());
+    page.setHeight(page_.height() - height);
+  }
+  if (page_tools_) page_tools_->setVisible(tools);
+  if (tools) page_tools_->raise();
   for (PanelView* view : {left_view_, right_view_, output_view_}) view->SetPage(page);
   SyncPanels();
+}
+
+void Form1::ShowPageTools(bool shown) {
+  page_tools_shown_ = shown;
+  PlacePages();
 }
 
 void Form1::SwitchTab() {
@@ -435,7 +488,7 @@ void Form1::SwitchTab() {
   for (std::size_t k = 0; k < kForm1Tabs.size(); ++k) {
     Panel(kForm1Tabs[k].panel).Model().SetVisible(int(k) + 1 == index);
   }
-  SyncPanels();
+  PlacePages();
 }
 
 void Form1::SyncPanels() {

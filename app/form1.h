@@ -12,6 +12,7 @@
 #include "app/control_table.h"
 #include "app/desktop.h"
 #include "app/disparity_run.h"
+#include "app/page_tools.h"
 #include "app/page_zoom.h"
 #include "app/panel_view.h"
 #include "app/tab_strip.h"
@@ -37,8 +38,8 @@ enum class PictureSide { kLeft, kRight };  // Picture1, Picture2
 // Enter in a settings field for Start, Escape for Stop, Ctrl+O for Left
 // browse and Ctrl+S for Save output; Ctrl+plus and Ctrl+minus zoom the
 // Output, Left and Right pages in and out, Ctrl+0 fits them to the page, and
-// Ctrl+wheel zooms as well. Logical units become pixels by the
-// display's factors, read once when the program starts.
+// Ctrl+wheel zooms as well; Ctrl+T shows or hides the pages' tools. Logical units become pixels by
+// the display's factors, read once when the program starts.
 class Form1 : public QWidget, private RunControls {
   Q_OBJECT
 
@@ -63,6 +64,11 @@ class Form1 : public QWidget, private RunControls {
   const DisparityRun& Run() const { return *run_; }
   // The zoom of the Output, Left and Right pages.
   PageZoom& PagesZoom() const { return *page_zoom_; }
+  // The tools along the bottom of the Output, Left and Right pages, hidden
+  // until asked for (Ctrl+T), so the pages look as they always did.
+  PageTools& Tools() const { return *page_tools_; }
+  void ShowPageTools(bool shown);
+  bool PageToolsShown() const { return page_tools_shown_; }
   panels::TwipsPerPixel Factors() const { return factors_; }
 
   // Opens a picture file on the left or the right panel, as the browse
@@ -98,6 +104,9 @@ class Form1 : public QWidget, private RunControls {
   void ApplyResizeRule();
   void SwitchTab();
   void SyncPanels();
+  void PlacePages();
+  void ConnectPageTools();
+  void ShowLegend();
   FileCommandContext Files();
   PanelView& ViewOf(PictureSide side) const;
   void ShowPictureNames();
@@ -138,6 +147,9 @@ class Form1 : public QWidget, private RunControls {
   std::unique_ptr<CommonDialog> common_dialog_;
   std::unique_ptr<DisparityRun> run_;
   PageZoom* page_zoom_ = nullptr;
+  PageTools* page_tools_ = nullptr;
+  bool page_tools_shown_ = false;
+  QRect page_;                            // the page the resize rule gives, in pixels
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
 };
 
