@@ -18,7 +18,7 @@
 #include <ostream>
 
 #include "app/form1_fixture.h"
-#include "cli/disparity_job.h"
+#include "stereo/disparity_job.h"
 
 namespace app {
 namespace {
@@ -272,7 +272,7 @@ TEST_F(FileCommandsTest, SavesTheWholeMapOfAPairLargerThanThePage) {
   // Blocks of 300 units from 1 unit on: 35 columns end at pixel 700 and 33
   // rows, the last one starting at pixel 640, at pixel 660.
   ASSERT_EQ(saved.size(), QSize(701, 661));
-  const cli::DisparityMap expected = cli::ComputeDisparityMap(
+  const stereo::DisparityMap expected = stereo::ComputeDisparityMap(
       left, right, {matching::ConvertSettings(texts, {15, 15}).parameters, {15, 15}}, 1);
   ASSERT_EQ(expected.map.width, 700);
   int differing = 0;

@@ -14,7 +14,7 @@
 
 #include "app/form1_fixture.h"
 #include "app/readouts.h"
-#include "cli/disparity_job.h"
+#include "stereo/disparity_job.h"
 
 namespace app {
 namespace {
@@ -151,8 +151,8 @@ TEST(ReadoutTest, TheMapSaysWhereTheMatchLiesInTheSignsOfThePfm) {
     map.blocks.push_back({std::int32_t(1 + 180 * k), 1, cases[k].disparity, cases[k].accepted});
   }
   // What the PFM file of the same blocks holds.
-  const cli::DisparityField pfm =
-      cli::PixelDisparities(map.blocks, map.settings, int(12 * std::size(cases)), 12);
+  const stereo::DisparityField pfm =
+      stereo::PixelDisparities(map.blocks, map.settings, int(12 * std::size(cases)), 12);
   static const QRegularExpression kNumber(R"(\(disparity (-?[0-9.]+) px;)");
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const QPoint middle(int(12 * k + 6), 6);

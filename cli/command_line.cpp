@@ -8,8 +8,9 @@
 #include <thread>
 
 #include "cli/disparity_tool.h"
-#include "cli/middlebury.h"
 #include "panels/whole_file.h"
+#include "stereo/disparity_job.h"
+#include "stereo/middlebury.h"
 
 namespace cli {
 namespace {
@@ -64,7 +65,8 @@ void AddSearchOptions(CLI::App& app, Options& o) {
   app.add_option("--threads", o.threads, "Threads sharing the blocks (default: all cores)")
       ->check(CLI::Range(1, 256));
   app.add_flag("--no-work-limit", o.no_work_limit,
-               "Run even when the settings compare more than " + matching::RoundedCount(kMaxWork) +
+               "Run even when the settings compare more than " +
+                   matching::RoundedCount(stereo::kMaxWork) +
                    " sample pairs\n(blocks x candidates x samples of a block), far more than "
                    "real pairs need");
 }
@@ -147,7 +149,7 @@ void AddViewOptions(CLI::App& app, Options& o) {
              throw CLI::ValidationError("--color-range",
                                         "\"" + text + "\" is not MIN:MAX with MIN below MAX");
            }
-           o.color_range = ColorRange{low, high};
+           o.color_range = stereo::ColorRange{low, high};
          },
          "Disparities the colours span (default: the data's range); write it\n"
          "as --color-range=MIN:MAX when MIN is negative")
@@ -323,12 +325,12 @@ std::string SceneFileRefusal(const Options& o) {
   std::vector<NamedFile> outputs = NamedOutputs(o);
   std::vector<NamedFile> inputs;
   for (const std::string& dir : o.middlebury) {
-    const SceneFiles files = FilesOf(dir);
+    const stereo::SceneFiles files = stereo::FilesOf(dir);
     for (const std::string* path :
          {&files.left, &files.right, &files.calibration, &files.truth, &files.mask}) {
       inputs.push_back({"--middlebury " + dir + " holds", *path});
     }
-    const SceneResults results = ResultsOf(dir, o.name, o.output_dir);
+    const stereo::SceneResults results = stereo::ResultsOf(dir, o.name, o.output_dir);
     outputs.push_back({"the result", results.disparities});
     outputs.push_back({"the result", results.time});
   }
@@ -366,8 +368,8 @@ std::string MiddleburyRefusal(const Options& o) {
   if (!o.output_dir.empty()) {
     std::set<std::string> names;
     for (const std::string& dir : o.middlebury) {
-      if (!names.insert(SceneName(dir)).second) {
-        return "two --middlebury folders are both named " + SceneName(dir) +
+      if (!names.insert(stereo::SceneName(dir)).second) {
+        return "two --middlebury folders are both named " + stereo::SceneName(dir) +
                ", so their results would meet in --output-dir";
       }
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/scale_bar.h"
 #include "matching/matching.h"
+#include "stereo/scale_bar.h"
 
 namespace cli {
 
@@ -30,7 +30,7 @@ struct Options {
   std::string output_dir;
   std::string report;  // JSON
   std::string color;
-  std::optional<ColorRange> color_range;
+  std::optional<stereo::ColorRange> color_range;
   bool color_truth = false;
   // The depth calibration given on the command line.
   std::optional<double> focal;
@@ -40,7 +40,7 @@ struct Options {
   std::string ply;
   int threads = 1;
   bool quiet = false;
-  bool no_work_limit = false;  // runs above kMaxWork sample pairs go on too
+  bool no_work_limit = false;  // runs above stereo::kMaxWork sample pairs go on too
   // The settings converted at units_per_pixel, as the window converts them.
   matching::BlockParameters parameters;
   // A disparity for every pixel instead of the block map. The block's size

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "cli/disparity_tool.h"
-#include "cli/test_folder.h"
+#include "stereo/disparity_job.h"
+#include "stereo/test_folder.h"
 
 namespace cli {
 namespace {
@@ -143,7 +144,7 @@ TEST(ParseCommandLine, RefusesUsageErrorsWithTheirReason) {
   }
 }
 
-using SameFileTest = FolderTest;
+using SameFileTest = stereo::FolderTest;
 
 TEST_F(SameFileTest, RefusesAnOutputThatIsAnInputATruthOrAnotherOutput) {
   namespace fs = std::filesystem;
@@ -242,10 +243,11 @@ TEST(ParseCommandLine, TakesTheWorkLimitOffOnlyWhenTold) {
   }
   // The help states the limit the run applies.
   const Parsed help = Parse({"--help"});
-  EXPECT_NE(help.out.find("more than " + matching::RoundedCount(kMaxWork) + " sample pairs"),
-            std::string::npos)
+  EXPECT_NE(
+      help.out.find("more than " + matching::RoundedCount(stereo::kMaxWork) + " sample pairs"),
+      std::string::npos)
       << help.out;
-  EXPECT_EQ(matching::RoundedCount(kMaxWork), "2e12");
+  EXPECT_EQ(matching::RoundedCount(stereo::kMaxWork), "2e12");
 }
 
 TEST(ParseCommandLine, HelpAndVersionEndAtOnceWithSuccess) {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "cli/disparity_job.h"
-#include "cli/pfm.h"
 #include "cli/tool_fixture.h"
 #include "panels/picture_file.h"
+#include "stereo/disparity_job.h"
+#include "stereo/pfm.h"
 
 namespace cli {
 namespace {
@@ -33,9 +33,10 @@ TEST_F(DenseRunTest, WritesTheLibrarysDenseMap) {
     const Outcome o = Run("-q --dense " + c.options + " --pfm " + Path("d.pfm") + " --confidence " +
                           Path("c.pfm") + " " + Path("left.png") + " " + Path("right.png"));
     ASSERT_EQ(o.status, 0) << o.err;
-    const DisparityMap expected = ComputeDenseDisparityMap(*left, *right, c.settings, 1);
-    EXPECT_EQ(ReadAll(Path("d.pfm")), EncodePfm(expected.pixels)) << c.options;
-    EXPECT_EQ(ReadAll(Path("c.pfm")), EncodePfm(expected.confidence)) << c.options;
+    const stereo::DisparityMap expected =
+        stereo::ComputeDenseDisparityMap(*left, *right, c.settings, 1);
+    EXPECT_EQ(ReadAll(Path("d.pfm")), stereo::EncodePfm(expected.pixels)) << c.options;
+    EXPECT_EQ(ReadAll(Path("c.pfm")), stereo::EncodePfm(expected.confidence)) << c.options;
   }
 }
 

@@ -16,14 +16,14 @@
 #include <sstream>
 #include <utility>
 
-#include "cli/disparity_job.h"
 #include "cli/disparity_tool.h"
 #include "cli/pair_run.h"
-#include "cli/pfm.h"
 #include "cli/tool_fixture.h"
 #include "panels/picture_corpus.h"
 #include "panels/picture_file.h"
 #include "panels/test_pictures.h"
+#include "stereo/disparity_job.h"
+#include "stereo/pfm.h"
 
 namespace cli {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(DisparityMapTest, TheDisplayFactorScalesTheSettingsAndThePfm) {
   const std::string csv = ReadAll(Path("m.csv"));
   EXPECT_NE(csv.find("\n55,1,-24\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n1,37,"), std::string::npos) << csv;
-  const PfmRead pfm = ReadPfm(Path("m.pfm"));
+  const stereo::PfmRead pfm = stereo::ReadPfm(Path("m.pfm"));
   ASSERT_EQ(pfm.error, "");
   EXPECT_EQ(pfm.field.At(6, 0), 2.0f);
 }
@@ -98,8 +98,8 @@ TEST_F(DisparityMapTest, TheBlocksAndThePfmHoldTheRunsValues) {
   // The same run in-process, as the window's grid computes it.
   const auto left = panels::LoadPicture(Path("left.png")).picture;
   const auto right = panels::LoadPicture(Path("right.png")).picture;
-  const DisparityMap run =
-      ComputeDisparityMap(left, right, {{60, 45, 45, 15}, {15, 15}}, 1, matching::FindDisparity);
+  const stereo::DisparityMap run = stereo::ComputeDisparityMap(
+      left, right, {{60, 45, 45, 15}, {15, 15}}, 1, matching::FindDisparity);
   std::ostringstream csv;
   csv << "x,y,disparity\n";
   for (const matching::BlockResult& b : run.blocks)
@@ -109,7 +109,7 @@ TEST_F(DisparityMapTest, TheBlocksAndThePfmHoldTheRunsValues) {
 
   const std::string pfm = ReadAll(Path("m.pfm"));
   ASSERT_EQ(pfm.substr(0, 14), "Pf\n40 24\n-1.0\n");
-  const PfmRead back = DecodePfm(pfm, "m.pfm");
+  const stereo::PfmRead back = stereo::DecodePfm(pfm, "m.pfm");
   ASSERT_EQ(back.error, "");
   EXPECT_EQ(back.field.values, run.pixels.values);
   EXPECT_EQ(back.field.At(5, 0), 2.0f);
@@ -144,9 +144,9 @@ TEST_F(DisparityMapTest, PfmRowsRunFromTheBottom) {
 
 TEST_F(DisparityMapTest, ScoresAgainstAGroundTruth) {
   // The truth: two pixels to the left everywhere, unknown in the first column.
-  DisparityField truth{40, 24, std::vector<float>(40 * 24, 2.0f)};
+  stereo::DisparityField truth{40, 24, std::vector<float>(40 * 24, 2.0f)};
   for (int y = 0; y < 24; ++y) truth.At(0, y) = std::numeric_limits<float>::infinity();
-  std::ofstream(Path("gt.pfm"), std::ios::binary) << EncodePfm(truth);
+  std::ofstream(Path("gt.pfm"), std::ios::binary) << stereo::EncodePfm(truth);
   const Outcome o = RunPair("--truth " + Path("gt.pfm") + " --bad-threshold 0.5");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -161,8 +161,8 @@ TEST_F(DisparityMapTest, ScoresTheBuiltInPairAgainstItsTruth) {
   ASSERT_EQ(o.status, 0) << o.err;
 
   // The same score, counted here from the two files.
-  const PfmRead estimate = ReadPfm(Path("m.pfm"));
-  const PfmRead truth = ReadPfm(samples + "truth.pfm");
+  const stereo::PfmRead estimate = stereo::ReadPfm(Path("m.pfm"));
+  const stereo::PfmRead truth = stereo::ReadPfm(samples + "truth.pfm");
   ASSERT_EQ(estimate.error + truth.error, "");
   ASSERT_EQ(estimate.field.values.size(), truth.field.values.size());
   long long scored = 0, bad = 0, missing = 0;
@@ -326,7 +326,7 @@ TEST_F(DisparityMapTest, RefusesSettingsOfTooMuchWorkUnlessTold) {
     const Outcome told = Run("-q --no-work-limit " + c.arguments);
     EXPECT_EQ(told.status, 0) << told.err;
     EXPECT_EQ(told.err, "");
-    const PfmRead written = ReadPfm(c.written);
+    const stereo::PfmRead written = stereo::ReadPfm(c.written);
     EXPECT_EQ(written.error, "");
     EXPECT_EQ(written.field.width, 40);
   }
@@ -346,30 +346,9 @@ TEST_F(DisparityMapTest, OrdinarySettingsRunWithinTheWorkLimit) {
   for (const auto& [width, height] : {std::pair{4000, 3000}, std::pair{7680, 4320}}) {
     const matching::GridWork work =
         matching::WorkOf(std::int64_t{width} * 15, std::int64_t{height} * 15, wide);
-    EXPECT_LT(work.SamplePairs(), kMaxWork / 2) << width;
-    EXPECT_EQ(WorkRefusal(work, "big.png", "--no-work-limit"), "") << width;
+    EXPECT_LT(work.SamplePairs(), stereo::kMaxWork / 2) << width;
+    EXPECT_EQ(stereo::WorkRefusal(work, {"big.png", "--no-work-limit"}), "") << width;
   }
-}
-
-TEST(WorkRefusal, RefusesJustAboveTheLimitWithTheCounts) {
-  struct Case {
-    matching::GridWork work;
-    std::string refusal;
-  };
-  const Case cases[] = {
-      {{1, 1e6L, 2e6L}, ""},  // the limit itself
-      {{0, 1e30L, 1e30L}, ""},
-      {{1, 1e6L, 2e6L + 1},
-       "these settings compare about 2e12 sample pairs over l.png (1 block x 1000000 "
-       "candidates x 2000001 samples), more than the 2e12 a run takes without GO."},
-      {{2, 1, 1e12L + 1},
-       "these settings compare about 2e12 sample pairs over l.png (2 blocks x 1 candidate x "
-       "1000000000001 samples), more than the 2e12 a run takes without GO."},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WorkRefusal(c.work, "l.png", "GO"), c.refusal);
-  }
-  EXPECT_EQ(kMaxWork, 2e12L);
 }
 
 // Every hostile file of the corpus, and a folder and a pipe named like

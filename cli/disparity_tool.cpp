@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/file_io.h"
 #include "cli/middlebury_run.h"
 #include "cli/pair_run.h"
 #include "cli/report_json.h"
-#include "cli/score_table.h"
-#include "cli/truth_score.h"
+#include "stereo/file_io.h"
+#include "stereo/score_table.h"
+#include "stereo/truth_score.h"
 
 namespace cli {
 namespace {
@@ -27,7 +27,8 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
                       {},
                       o.dense ? std::optional(o.dense_settings) : std::nullopt};
   PairOutputs outputs = OutputsOf(o);
-  if (o.focal) outputs.camera = DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
+  if (o.focal)
+    outputs.camera = stereo::DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
   PairRun run = RunPair(in, outputs, o.threads, o.quiet, err_is_terminal && !o.quiet, err);
   run.report.name = std::filesystem::path(o.left).filename().string();
   report.scenes.push_back(run.report);
@@ -37,10 +38,10 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
   }
   // The table of every figure comes with a mask; without one, the report has them.
   if (const auto& scores = run.report.scores) {
-    out << FormatTruthScore(scores->all, o.bad_threshold);
+    out << stereo::FormatTruthScore(scores->all, o.bad_threshold);
     if (scores->non_occluded) {
-      out << FormatScoreTable(
-          {{run.report.name, FiguresOf(*scores->non_occluded), FiguresOf(scores->all)}});
+      out << stereo::FormatScoreTable({{run.report.name, stereo::FiguresOf(*scores->non_occluded),
+                                        stereo::FiguresOf(scores->all)}});
     }
     out << std::flush;
   }
@@ -51,7 +52,7 @@ int RunGivenPair(const Options& o, std::ostream& out, std::ostream& err, bool er
 
 int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, bool err_is_terminal) {
   if (!o.report.empty()) {
-    if (const std::string problem = OutputProblem(o.report); !problem.empty()) {
+    if (const std::string problem = stereo::OutputProblem(o.report); !problem.empty()) {
       err << "disparity-map: " << problem << '\n';
       return kFileError;
     }
@@ -64,7 +65,8 @@ int RunDisparityTool(const Options& o, std::ostream& out, std::ostream& err, boo
   const int status = o.middlebury.empty() ? RunGivenPair(o, out, err, err_is_terminal, report)
                                           : RunMiddlebury(o, out, err, err_is_terminal, report);
   if (o.report.empty() || (status != 0 && o.middlebury.empty())) return status;
-  if (const std::string error = WriteFileWhole(o.report, ReportJson(report)); !error.empty()) {
+  if (const std::string error = stereo::WriteFileWhole(o.report, ReportJson(report));
+      !error.empty()) {
     err << "disparity-map: " << error << '\n';
     return kFileError;
   }

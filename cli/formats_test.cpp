@@ -8,15 +8,15 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "cli/color_view.h"
-#include "cli/grey_png.h"
-#include "cli/kitti_png.h"
-#include "cli/mask.h"
-#include "cli/pfm.h"
-#include "cli/score_table.h"
 #include "cli/tool_fixture.h"
-#include "cli/truth_score.h"
 #include "matching/matching.h"
+#include "stereo/color_view.h"
+#include "stereo/grey_png.h"
+#include "stereo/kitti_png.h"
+#include "stereo/mask.h"
+#include "stereo/pfm.h"
+#include "stereo/score_table.h"
+#include "stereo/truth_score.h"
 
 namespace cli {
 namespace {
@@ -26,18 +26,19 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 using FormatsTest = DisparityMapTest;
 
 // Two pixels to the left everywhere, unknown in the first column.
-DisparityField TwoPixelTruth() {
-  DisparityField truth{40, 24, std::vector<float>(40 * 24, 2.0f)};
+stereo::DisparityField TwoPixelTruth() {
+  stereo::DisparityField truth{40, 24, std::vector<float>(40 * 24, 2.0f)};
   for (int y = 0; y < 24; ++y) truth.At(0, y) = kInf;
   return truth;
 }
 
-std::string MaskPng(const Mask& mask) {
-  return EncodeGreyPng({mask.width, mask.height, {mask.values.begin(), mask.values.end()}}, 8);
+std::string MaskPng(const stereo::Mask& mask) {
+  return stereo::EncodeGreyPng({mask.width, mask.height, {mask.values.begin(), mask.values.end()}},
+                               8);
 }
 
-DisparityField ReadField(const std::string& path) {
-  const PfmRead read = ReadPfm(path);
+stereo::DisparityField ReadField(const std::string& path) {
+  const stereo::PfmRead read = stereo::ReadPfm(path);
   EXPECT_EQ(read.error, "");
   return read.field;
 }
@@ -49,8 +50,9 @@ TEST_F(FormatsTest, TheKittiPngHoldsTheRoundedPositiveDisparities) {
     const Outcome o = Run("--block-width 4 --block-height 3 --h-deviation 3 --pfm " +
                           Path("m.pfm") + " --disp-png " + Path("d.png") + " " + pair);
     ASSERT_EQ(o.status, 0) << o.err;
-    const DisparityField pfm = ReadField(Path("m.pfm"));
-    const GreyPngRead png = ReadGreyPng(Path("d.png"), 16, FieldSize{pfm.width, pfm.height});
+    const stereo::DisparityField pfm = ReadField(Path("m.pfm"));
+    const stereo::GreyPngRead png =
+        stereo::ReadGreyPng(Path("d.png"), 16, stereo::FieldSize{pfm.width, pfm.height});
     ASSERT_EQ(png.error, "");
     long long lost = 0;
     for (std::size_t k = 0; k < pfm.values.size(); ++k) {
@@ -74,9 +76,9 @@ TEST_F(FormatsTest, TheKittiPngHoldsTheRoundedPositiveDisparities) {
 }
 
 TEST_F(FormatsTest, APngTruthScoresAsItsPfmAndTheMaskAddsTheNonOccludedScores) {
-  const DisparityField truth = TwoPixelTruth();
-  Write("gt.pfm", EncodePfm(truth));
-  Write("gt.png", EncodeKittiPng(truth).bytes);
+  const stereo::DisparityField truth = TwoPixelTruth();
+  Write("gt.pfm", stereo::EncodePfm(truth));
+  Write("gt.png", stereo::EncodeKittiPng(truth).bytes);
   const Outcome from_pfm = RunPair("--truth " + Path("gt.pfm"));
   const Outcome from_png = RunPair("--truth " + Path("gt.png") + " --pfm " + Path("m.pfm"));
   ASSERT_EQ(from_pfm.status, 0) << from_pfm.err;
@@ -85,21 +87,22 @@ TEST_F(FormatsTest, APngTruthScoresAsItsPfmAndTheMaskAddsTheNonOccludedScores) {
   EXPECT_NE(from_pfm.out.find("pixels scored: 936 ("), std::string::npos) << from_pfm.out;
 
   // The lower half occluded, the first column without a truth.
-  Mask mask{40, 24, std::vector<std::uint8_t>(40 * 24, kMaskNonOccluded)};
+  stereo::Mask mask{40, 24, std::vector<std::uint8_t>(40 * 24, stereo::kMaskNonOccluded)};
   for (int y = 0; y < 24; ++y) {
     for (int x = 0; x < 40; ++x) {
-      if (y >= 12) mask.values[y * 40 + x] = kMaskOccluded;
-      if (x == 0) mask.values[y * 40 + x] = kMaskInvalid;
+      if (y >= 12) mask.values[y * 40 + x] = stereo::kMaskOccluded;
+      if (x == 0) mask.values[y * 40 + x] = stereo::kMaskInvalid;
     }
   }
   Write("mask.png", MaskPng(mask));
   const Outcome masked = RunPair("--truth " + Path("gt.png") + " --truth-mask " + Path("mask.png"));
   ASSERT_EQ(masked.status, 0) << masked.err;
-  const RegionScores scores = ScoreRegions(ReadField(Path("m.pfm")), truth, &mask, 2.0);
+  const stereo::RegionScores scores =
+      stereo::ScoreRegions(ReadField(Path("m.pfm")), truth, &mask, 2.0);
   EXPECT_EQ(scores.non_occluded->scored, 39 * 12);
-  const std::string table =
-      FormatScoreTable({{"left.png", FiguresOf(*scores.non_occluded), FiguresOf(scores.all)}});
-  EXPECT_EQ(masked.out, FormatTruthScore(scores.all, 2.0) + table);
+  const std::string table = stereo::FormatScoreTable(
+      {{"left.png", stereo::FiguresOf(*scores.non_occluded), stereo::FiguresOf(scores.all)}});
+  EXPECT_EQ(masked.out, stereo::FormatTruthScore(scores.all, 2.0) + table);
   EXPECT_NE(table.find("non-occluded pixels"), std::string::npos);
 }
 
@@ -111,24 +114,25 @@ TEST_F(FormatsTest, TheColourViewShowsMissingEstimatesInBlack) {
     for (int y = 0; y < 4; ++y) half.At(x, y) = 0;
   ASSERT_EQ(panels::SavePictureAs(white, Path("white.png")), "");
   ASSERT_EQ(panels::SavePictureAs(half, Path("half.png")), "");
-  DisparityField truth{8, 9, std::vector<float>(72, 1.0f)};
-  Write("gt.pfm", EncodePfm(truth));
+  stereo::DisparityField truth{8, 9, std::vector<float>(72, 1.0f)};
+  Write("gt.pfm", stereo::EncodePfm(truth));
   const std::string pair = " " + Path("white.png") + " " + Path("half.png");
   ASSERT_EQ(Run("-q --block-width 8 --block-height 3 --pfm " + Path("m.pfm") + " --color " +
                 Path("c.png") + pair)
                 .status,
             0);
-  const DisparityField pfm = ReadField(Path("m.pfm"));
+  const stereo::DisparityField pfm = ReadField(Path("m.pfm"));
   const panels::PictureLoad view = panels::LoadPicture(Path("c.png"));
   ASSERT_TRUE(view.picture) << view.error;
-  ASSERT_EQ(view.picture->width, kMinViewWidth);
-  ASSERT_EQ(view.picture->height, 9 + kScaleBarHeight);
-  const ColorRange range = DataRange(pfm);
+  ASSERT_EQ(view.picture->width, stereo::kMinViewWidth);
+  ASSERT_EQ(view.picture->height, 9 + stereo::kScaleBarHeight);
+  const stereo::ColorRange range = stereo::DataRange(pfm);
   int black = 0;
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 8; ++x) {
       const float d = pfm.At(x, y);
-      EXPECT_EQ(view.picture->At(x, y), std::isfinite(d) ? ViewColour(d, range) : 0) << x << y;
+      EXPECT_EQ(view.picture->At(x, y), std::isfinite(d) ? stereo::ViewColour(d, range) : 0)
+          << x << y;
       black += !std::isfinite(d);
     }
   }
@@ -141,20 +145,20 @@ TEST_F(FormatsTest, TheColourViewShowsMissingEstimatesInBlack) {
             0);
   const panels::PictureLoad three = panels::LoadPicture(Path("c.png"));
   ASSERT_TRUE(three.picture);
-  EXPECT_EQ(three.picture->width, 3 * kMinViewWidth + 2 * kViewGap);
-  const int truth_left = kMinViewWidth + kViewGap;
-  EXPECT_EQ(three.picture->At(truth_left, 0), ViewColour(1.0, {-5, 10}));
+  EXPECT_EQ(three.picture->width, 3 * stereo::kMinViewWidth + 2 * stereo::kViewGap);
+  const int truth_left = stereo::kMinViewWidth + stereo::kViewGap;
+  EXPECT_EQ(three.picture->At(truth_left, 0), stereo::ViewColour(1.0, {-5, 10}));
   EXPECT_EQ(three.picture->At(2 * truth_left, 0), 0);  // no estimate there
   EXPECT_EQ(three.picture->At(2 * truth_left, 8),
-            ViewColour(std::fabs(pfm.At(0, 8) - 1.0), kErrorRange));
+            stereo::ViewColour(std::fabs(pfm.At(0, 8) - 1.0), stereo::kErrorRange));
 }
 
 TEST_F(FormatsTest, DepthAndThePointCloudFollowTheCalibrationGiven) {
   const Outcome o = RunPair("-q --pfm " + Path("m.pfm") + " --focal 400 --baseline 50 --doffs 2 " +
                             "--depth " + Path("z.pfm") + " --ply " + Path("p.ply"));
   ASSERT_EQ(o.status, 0) << o.err;
-  const DisparityField d = ReadField(Path("m.pfm"));
-  const DisparityField z = ReadField(Path("z.pfm"));
+  const stereo::DisparityField d = ReadField(Path("m.pfm"));
+  const stereo::DisparityField z = ReadField(Path("z.pfm"));
   ASSERT_EQ(d.At(5, 0), 2.0f);
   EXPECT_EQ(z.At(5, 0), 5000.0f);  // 50 x 400 / (2 + 2)
   std::size_t points = 0;
@@ -185,7 +189,7 @@ TEST_F(FormatsTest, DepthAndThePointCloudFollowTheCalibrationGiven) {
 }
 
 TEST_F(FormatsTest, TheReportParsesBackWithTheRunsFigures) {
-  Write("gt.pfm", EncodePfm(TwoPixelTruth()));
+  Write("gt.pfm", stereo::EncodePfm(TwoPixelTruth()));
   const Outcome o =
       RunPair("--threads 2 --truth " + Path("gt.pfm") + " --disp-png " + Path("d.png") + " --pfm " +
               Path("m.pfm") + " --report " + Path("r.json"));
@@ -210,8 +214,8 @@ TEST_F(FormatsTest, TheReportParsesBackWithTheRunsFigures) {
   EXPECT_NE(o.out.find(line), std::string::npos) << o.out;
 
   // The figures, counted here from the written map.
-  const DisparityField estimate = ReadField(Path("m.pfm"));
-  const DisparityField truth = TwoPixelTruth();
+  const stereo::DisparityField estimate = ReadField(Path("m.pfm"));
+  const stereo::DisparityField truth = TwoPixelTruth();
   long long scored = 0, off_half = 0, off_four = 0;
   double sum = 0, squares = 0;
   for (std::size_t k = 0; k < truth.values.size(); ++k) {
@@ -235,9 +239,9 @@ TEST_F(FormatsTest, TheReportParsesBackWithTheRunsFigures) {
 // Every broken truth or mask ends the run with status 1, the file and the
 // reason, before anything is written.
 TEST_F(FormatsTest, EveryHostileTruthOrMaskEndsWithItsNameAndReason) {
-  const DisparityField truth = TwoPixelTruth();
-  const std::string png = EncodeKittiPng(truth).bytes;
-  const std::string pfm = EncodePfm(truth);
+  const stereo::DisparityField truth = TwoPixelTruth();
+  const std::string png = stereo::EncodeKittiPng(truth).bytes;
+  const std::string pfm = stereo::EncodePfm(truth);
   std::string wide = png;
   wide[19] = 41;  // the IHDR width's low byte
   Write("short.png", png.substr(0, png.size() - 20));
@@ -249,7 +253,7 @@ TEST_F(FormatsTest, EveryHostileTruthOrMaskEndsWithItsNameAndReason) {
   Write("scale.pfm", "Pf\n40 24\nabc\n" + std::string(40 * 24 * 4, '\0'));
   Write("text.txt", "2 2 2\n");
   Write("gt.pfm", pfm);
-  Mask seven{40, 24, std::vector<std::uint8_t>(960, 255)};
+  stereo::Mask seven{40, 24, std::vector<std::uint8_t>(960, 255)};
   seven.values[41] = 7;
   Write("seven.png", MaskPng(seven));
   struct Case {

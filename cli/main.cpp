@@ -5,14 +5,14 @@
 
 #include "cli/command_line.h"
 #include "cli/disparity_tool.h"
-#include "cli/printable.h"
 #include "panels/picture_file.h"
+#include "stereo/printable.h"
 
 int main(int argc, char** argv) {
   // Messages quote file names and file contents: nothing in them reaches the
   // terminal as a control character.
-  const cli::PrintableStream printable_out(std::cout);
-  const cli::PrintableStream printable_err(std::cerr);
+  const stereo::PrintableStream printable_out(std::cout);
+  const stereo::PrintableStream printable_err(std::cerr);
   const cli::CommandLine command = cli::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (command.exit_code >= 0) return command.exit_code;
   // The pictures of a pair are decoded on two threads.

@@ -4,26 +4,26 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/calibration.h"
 #include "cli/disparity_tool.h"
-#include "cli/file_io.h"
-#include "cli/middlebury.h"
 #include "cli/pair_run.h"
-#include "cli/score_table.h"
+#include "stereo/calibration.h"
+#include "stereo/file_io.h"
+#include "stereo/middlebury.h"
+#include "stereo/score_table.h"
 
 namespace cli {
 namespace {
 
-std::optional<DepthCamera> CameraOf(const Options& o, const Calibration& c) {
-  if (o.focal) return DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
+std::optional<stereo::DepthCamera> CameraOf(const Options& o, const stereo::Calibration& c) {
+  if (o.focal) return stereo::DepthCamera{*o.focal, *o.focal, *o.baseline, o.doffs, {}, {}};
   if (!c.cam0 || !c.baseline) return std::nullopt;
-  return DepthCamera{c.cam0->fx, c.cam0->fy, *c.baseline, c.doffs, c.cam0->cx, c.cam0->cy};
+  return stereo::DepthCamera{c.cam0->fx, c.cam0->fy, *c.baseline, c.doffs, c.cam0->cx, c.cam0->cy};
 }
 
 // One scene: its report, and its exit status.
 int RunScene(const Options& o, const std::string& dir, bool progress, std::ostream& notes,
              SceneReport& scene) {
-  const SceneFiles files = FilesOf(dir);
+  const stereo::SceneFiles files = stereo::FilesOf(dir);
   scene.name = files.name;
   scene.left = files.left;
   scene.right = files.right;
@@ -31,10 +31,10 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
     scene.error = message;
     return kFileError;
   };
-  const CalibrationRead calibration = ReadCalibration(files.calibration);
+  const stereo::CalibrationRead calibration = stereo::ReadCalibration(files.calibration);
   if (!calibration.error.empty()) return fail(calibration.error);
-  const Calibration& c = calibration.calibration;
-  const std::optional<DepthCamera> camera = CameraOf(o, c);
+  const stereo::Calibration& c = calibration.calibration;
+  const std::optional<stereo::DepthCamera> camera = CameraOf(o, c);
   if (!camera && (!o.depth.empty() || !o.ply.empty())) {
     return fail("Cannot use " + files.calibration +
                 ": it gives no cam0 and baseline, which --depth and --ply need.");
@@ -49,7 +49,7 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
                 "): " + conversion.refusal);
   }
 
-  const SceneResults results = ResultsOf(dir, o.name, o.output_dir);
+  const stereo::SceneResults results = stereo::ResultsOf(dir, o.name, o.output_dir);
   std::error_code error;
   std::filesystem::create_directories(results.folder, error);
   if (error) return fail("Cannot write " + results.folder + ": " + error.message() + ".");
@@ -76,18 +76,19 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
 
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.6f\n", scene.search_seconds);
-  if (const std::string problem = WriteFileWhole(results.time, seconds); !problem.empty()) {
+  if (const std::string problem = stereo::WriteFileWhole(results.time, seconds); !problem.empty()) {
     return fail(problem);
   }
   if (!o.quiet) notes << "Wrote " << results.time << '\n';
   return 0;
 }
 
-ScoreRow RowOf(const SceneReport& scene) {
-  ScoreRow row{scene.name, std::nullopt, std::nullopt};
+stereo::ScoreRow RowOf(const SceneReport& scene) {
+  stereo::ScoreRow row{scene.name, std::nullopt, std::nullopt};
   if (scene.scores) {
-    row.all = FiguresOf(scene.scores->all);
-    if (scene.scores->non_occluded) row.non_occluded = FiguresOf(*scene.scores->non_occluded);
+    row.all = stereo::FiguresOf(scene.scores->all);
+    if (scene.scores->non_occluded)
+      row.non_occluded = stereo::FiguresOf(*scene.scores->non_occluded);
   }
   return row;
 }
@@ -97,7 +98,7 @@ ScoreRow RowOf(const SceneReport& scene) {
 int RunMiddlebury(const Options& o, std::ostream& out, std::ostream& err, bool err_is_terminal,
                   RunReport& report) {
   int status = 0;
-  std::vector<ScoreRow> rows;
+  std::vector<stereo::ScoreRow> rows;
   for (const std::string& dir : o.middlebury) {
     SceneReport scene;
     const int scene_status = RunScene(o, dir, err_is_terminal && !o.quiet, err, scene);
@@ -109,7 +110,7 @@ int RunMiddlebury(const Options& o, std::ostream& out, std::ostream& err, bool e
     }
     report.scenes.push_back(scene);
   }
-  if (!rows.empty()) out << FormatScoreTable(rows) << std::flush;
+  if (!rows.empty()) out << stereo::FormatScoreTable(rows) << std::flush;
   return status;
 }
 

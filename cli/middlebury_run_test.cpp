@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/grey_png.h"
-#include "cli/middlebury.h"
-#include "cli/pfm.h"
-#include "cli/score_table.h"
 #include "cli/tool_fixture.h"
-#include "cli/truth_score.h"
+#include "stereo/grey_png.h"
+#include "stereo/middlebury.h"
+#include "stereo/pfm.h"
+#include "stereo/score_table.h"
+#include "stereo/truth_score.h"
 
 namespace cli {
 namespace {
@@ -33,15 +33,16 @@ class MiddleburyTest : public DisparityMapTest {
     std::filesystem::copy_file(Path("right.png"), Path(name + "/im1.png"));
     Write(name + "/calib.txt", calibration);
     if (truth) {
-      DisparityField gt{40, 24, std::vector<float>(960, 2.0f)};
+      stereo::DisparityField gt{40, 24, std::vector<float>(960, 2.0f)};
       std::vector<std::uint8_t> mask(960, 255);
       for (int y = 0; y < 24; ++y) {
         gt.At(0, y) = kInf;
         mask[y * 40] = 0;
         for (int x = 30; x < 40; ++x) mask[y * 40 + x] = 128;
       }
-      Write(name + "/disp0GT.pfm", EncodePfm(gt));
-      Write(name + "/mask0nocc.png", EncodeGreyPng({40, 24, {mask.begin(), mask.end()}}, 8));
+      Write(name + "/disp0GT.pfm", stereo::EncodePfm(gt));
+      Write(name + "/mask0nocc.png",
+            stereo::EncodeGreyPng({40, 24, {mask.begin(), mask.end()}}, 8));
     }
     return Path(name);
   }
@@ -72,20 +73,21 @@ TEST_F(MiddleburyTest, ScoresEverySceneAndGoesOnPastBrokenOnes) {
   }
 
   // The table's figures are those of the written PFM against the folder's truth.
-  const PfmRead written = ReadPfm(complete + "/disp0T.pfm");
-  const PfmRead truth = ReadPfm(complete + "/disp0GT.pfm");
+  const stereo::PfmRead written = stereo::ReadPfm(complete + "/disp0T.pfm");
+  const stereo::PfmRead truth = stereo::ReadPfm(complete + "/disp0GT.pfm");
   ASSERT_EQ(written.error + truth.error, "");
   std::vector<std::uint8_t> mask(960, 255);
   for (int y = 0; y < 24; ++y) {
     mask[y * 40] = 0;
     for (int x = 30; x < 40; ++x) mask[y * 40 + x] = 128;
   }
-  const Mask m{40, 24, mask};
-  const RegionScores scores = ScoreRegions(written.field, truth.field, &m, 2.0);
+  const stereo::Mask m{40, 24, mask};
+  const stereo::RegionScores scores = stereo::ScoreRegions(written.field, truth.field, &m, 2.0);
   EXPECT_EQ(scores.non_occluded->scored, 29 * 24);
   EXPECT_EQ(scores.all.scored, 39 * 24);
-  const ScoreRow row{"Complete", FiguresOf(*scores.non_occluded), FiguresOf(scores.all)};
-  EXPECT_EQ(o.out, FormatScoreTable({row, {"Bare", std::nullopt, std::nullopt}}));
+  const stereo::ScoreRow row{"Complete", stereo::FiguresOf(*scores.non_occluded),
+                             stereo::FiguresOf(scores.all)};
+  EXPECT_EQ(o.out, stereo::FormatScoreTable({row, {"Bare", std::nullopt, std::nullopt}}));
   EXPECT_NE(o.out.find("\nmean "), std::string::npos);
 
   // Independently: the share of non-occluded pixels off by more than 1 px.
@@ -126,10 +128,10 @@ TEST_F(MiddleburyTest, WritesToTheOutputFolderAndTakesTheDepthFromCalib) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_FALSE(std::filesystem::exists(scene + "/disp0SDM.pfm"));
-  const PfmRead d = ReadPfm(Path("out/Scene/disp0SDM.pfm"));
+  const stereo::PfmRead d = stereo::ReadPfm(Path("out/Scene/disp0SDM.pfm"));
   ASSERT_EQ(d.error, "");
   EXPECT_TRUE(std::filesystem::exists(Path("out/Scene/timeSDM.txt")));
-  const PfmRead z = ReadPfm(Path("z.pfm"));
+  const stereo::PfmRead z = stereo::ReadPfm(Path("z.pfm"));
   ASSERT_EQ(z.error, "");
   ASSERT_EQ(d.field.At(5, 0), 2.0f);
   EXPECT_EQ(z.field.At(5, 0), 5000.0f);  // baseline 50 x fx 400 / (2 + doffs 2)
@@ -153,21 +155,22 @@ TEST_F(MiddleburyTest, TakesTheTruthByEitherNameTheLongerFirst) {
     const std::string name = "t" + std::to_string(k++);
     const std::string scene = Scene(name, false, "ndisp=3\n");
     for (const auto& [file, value] : c.truths) {
-      Write(name + "/" + file, EncodePfm({40, 24, std::vector<float>(960, value)}));
+      Write(name + "/" + file, stereo::EncodePfm({40, 24, std::vector<float>(960, value)}));
     }
-    EXPECT_EQ(FilesOf(scene).truth, c.taken.empty() ? "" : scene + "/" + c.taken) << name;
+    EXPECT_EQ(stereo::FilesOf(scene).truth, c.taken.empty() ? "" : scene + "/" + c.taken) << name;
 
     const Outcome o = Run("-q --block-width 4 --block-height 3 --middlebury " + scene);
     ASSERT_EQ(o.status, 0) << o.err;
-    ScoreRow row{name, std::nullopt, std::nullopt};
+    stereo::ScoreRow row{name, std::nullopt, std::nullopt};
     if (!c.taken.empty()) {
-      const PfmRead written = ReadPfm(scene + "/disp0SDM.pfm");
-      const PfmRead truth = ReadPfm(scene + "/" + c.taken);
+      const stereo::PfmRead written = stereo::ReadPfm(scene + "/disp0SDM.pfm");
+      const stereo::PfmRead truth = stereo::ReadPfm(scene + "/" + c.taken);
       ASSERT_EQ(written.error + truth.error, "");
-      row.all = FiguresOf(ScoreRegions(written.field, truth.field, nullptr, 2.0).all);
+      row.all =
+          stereo::FiguresOf(stereo::ScoreRegions(written.field, truth.field, nullptr, 2.0).all);
       EXPECT_EQ(row.all->bad_percent[0], 0.0) << name;  // the pair is two pixels apart
     }
-    EXPECT_EQ(o.out, FormatScoreTable({row})) << name;
+    EXPECT_EQ(o.out, stereo::FormatScoreTable({row})) << name;
   }
 }
 

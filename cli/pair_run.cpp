@@ -6,17 +6,17 @@
 #include <functional>
 #include <future>
 
-#include "cli/block_table.h"
-#include "cli/color_view.h"
-#include "cli/disparity_job.h"
 #include "cli/disparity_tool.h"
-#include "cli/file_io.h"
-#include "cli/kitti_png.h"
-#include "cli/mask.h"
-#include "cli/pfm.h"
 #include "cli/progress_bar.h"
-#include "cli/truth_file.h"
 #include "panels/picture_file.h"
+#include "stereo/block_table.h"
+#include "stereo/color_view.h"
+#include "stereo/disparity_job.h"
+#include "stereo/file_io.h"
+#include "stereo/kitti_png.h"
+#include "stereo/mask.h"
+#include "stereo/pfm.h"
+#include "stereo/truth_file.h"
 
 namespace cli {
 namespace {
@@ -27,22 +27,22 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-ColorRange Union(ColorRange a, ColorRange b) {
+stereo::ColorRange Union(stereo::ColorRange a, stereo::ColorRange b) {
   return {std::min(a.min, b.min), std::max(a.max, b.max)};
 }
 
 // What the writers share.
 struct Written {
-  const DisparityMap& result;
+  const stereo::DisparityMap& result;
   const panels::Picture& left;
-  const std::optional<DisparityField>& truth;
+  const std::optional<stereo::DisparityField>& truth;
   const PairOutputs& out;
   SceneReport& report;
   std::string note;  // added to the "Wrote" line
 };
 
 std::string WriteKittiPng(Written& w, const std::string& path) {
-  const KittiEncoding png = EncodeKittiPng(w.result.pixels);
+  const stereo::KittiEncoding png = stereo::EncodeKittiPng(w.result.pixels);
   if (png.bytes.empty()) return "Cannot write " + path + ": the PNG could not be made.";
   w.report.kitti_losses = png.losses;
   const std::int64_t lost = png.losses.not_positive + png.losses.too_large;
@@ -52,19 +52,20 @@ std::string WriteKittiPng(Written& w, const std::string& path) {
              " zero, to the right or below 1/512 px, " + std::to_string(png.losses.too_large) +
              " above 255.99 px)";
   }
-  return WriteFileWhole(path, png.bytes);
+  return stereo::WriteFileWhole(path, png.bytes);
 }
 
 std::string WriteColorView(Written& w, const std::string& path) {
-  const DisparityField& pixels = w.result.pixels;
+  const stereo::DisparityField& pixels = w.result.pixels;
   const bool with_truth = w.out.color_truth && w.truth;
-  ColorRange range = DataRange(pixels);
-  if (with_truth) range = Union(range, DataRange(*w.truth));
+  stereo::ColorRange range = stereo::DataRange(pixels);
+  if (with_truth) range = Union(range, stereo::DataRange(*w.truth));
   range = w.out.color_range.value_or(range);
-  panels::Picture view = ColorView(pixels, range);
+  panels::Picture view = stereo::ColorView(pixels, range);
   if (with_truth) {
-    view = Beside(
-        {view, ColorView(*w.truth, range), ColorView(ErrorField(pixels, *w.truth), kErrorRange)});
+    view = stereo::Beside(
+        {view, stereo::ColorView(*w.truth, range),
+         stereo::ColorView(stereo::ErrorField(pixels, *w.truth), stereo::kErrorRange)});
   }
   return panels::SavePictureAs(view, path);
 }
@@ -76,26 +77,30 @@ std::string WriteOutputs(Written& w, bool quiet, std::ostream& notes) {
   const std::pair<const std::string&, Writer> outputs[] = {
       {o.map,
        [](Written& w, const std::string& p) { return panels::SavePictureAs(w.result.map, p); }},
-      {o.pfm, [](Written& w,
-                 const std::string& p) { return WriteFileWhole(p, EncodePfm(w.result.pixels)); }},
+      {o.pfm,
+       [](Written& w, const std::string& p) {
+         return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.pixels));
+       }},
       {o.blocks,
        [](Written& w, const std::string& p) {
-         return WriteFileWhole(p, BlockTable(w.result.blocks));
+         return stereo::WriteFileWhole(p, stereo::BlockTable(w.result.blocks));
        }},
       {o.disp_png, WriteKittiPng},
       {o.color, WriteColorView},
       {o.depth,
        [](Written& w, const std::string& p) {
-         return WriteFileWhole(p, EncodePfm(DepthOf(w.result.pixels, *w.out.camera)));
+         return stereo::WriteFileWhole(
+             p, stereo::EncodePfm(stereo::DepthOf(w.result.pixels, *w.out.camera)));
        }},
       {o.ply,
        [](Written& w, const std::string& p) {
-         return WriteFileWhole(
-             p, EncodePly(DepthOf(w.result.pixels, *w.out.camera), w.left, *w.out.camera));
+         return stereo::WriteFileWhole(
+             p, stereo::EncodePly(stereo::DepthOf(w.result.pixels, *w.out.camera), w.left,
+                                  *w.out.camera));
        }},
       {o.confidence,
        [](Written& w, const std::string& p) {
-         return WriteFileWhole(p, EncodePfm(w.result.confidence));
+         return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.confidence));
        }},
   };
   for (const auto& [path, write] : outputs) {
@@ -112,17 +117,11 @@ std::string Pixels(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
-// A whole count with its noun: "1 block", "144 samples".
-std::string Counted(long double count, const char* noun) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0Lf %s%s", count, noun, count == 1 ? "" : "s");
-  return text;
-}
-
 // Writes the outputs of a finished map and scores it against the truth.
-PairRun Finish(PairRun& run, const DisparityMap& result, const panels::Picture& left,
-               const std::optional<DisparityField>& truth, const std::optional<Mask>& mask,
-               const PairInputs& in, const PairOutputs& out, bool quiet, std::ostream& notes) {
+PairRun Finish(PairRun& run, const stereo::DisparityMap& result, const panels::Picture& left,
+               const std::optional<stereo::DisparityField>& truth,
+               const std::optional<stereo::Mask>& mask, const PairInputs& in,
+               const PairOutputs& out, bool quiet, std::ostream& notes) {
   SceneReport& r = run.report;
   const Clock::time_point write_start = Clock::now();
   Written written{result, left, truth, out, r, {}};
@@ -133,7 +132,8 @@ PairRun Finish(PairRun& run, const DisparityMap& result, const panels::Picture& 
   }
   r.write_seconds = SecondsSince(write_start);
   if (truth) {
-    r.scores = ScoreRegions(result.pixels, *truth, mask ? &*mask : nullptr, in.bad_threshold);
+    r.scores =
+        stereo::ScoreRegions(result.pixels, *truth, mask ? &*mask : nullptr, in.bad_threshold);
   }
   return run;
 }
@@ -156,17 +156,6 @@ PairOutputs OutputsOf(const Options& o) {
   return out;
 }
 
-std::string WorkRefusal(const matching::GridWork& work, const std::string& picture,
-                        const std::string& go_on) {
-  const long double pairs = work.SamplePairs();
-  if (!(pairs > kMaxWork)) return {};
-  return "these settings compare about " + matching::RoundedCount(pairs) + " sample pairs over " +
-         picture + " (" + Counted(work.blocks, "block") + " x " +
-         Counted(work.candidates, "candidate") + " x " + Counted(work.samples, "sample") +
-         "), more than the " + matching::RoundedCount(kMaxWork) + " a run takes without " + go_on +
-         ".";
-}
-
 PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool quiet,
                 bool progress, std::ostream& notes) {
   PairRun run;
@@ -184,7 +173,7 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   for (const std::string* path : {&out.map, &out.pfm, &out.blocks, &out.disp_png, &out.color,
                                   &out.depth, &out.ply, &out.confidence}) {
     if (path->empty()) continue;
-    if (const std::string problem = OutputProblem(*path); !problem.empty()) {
+    if (const std::string problem = stereo::OutputProblem(*path); !problem.empty()) {
       return fail(kFileError, problem);
     }
   }
@@ -197,7 +186,7 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   const panels::PictureLoad left = panels::LoadPicture(in.left);
   const panels::PictureLoad right = right_load.get();
   if (!left.picture) return fail(kFileError, left.error);
-  const FieldSize size{left.picture->width, left.picture->height};
+  const stereo::FieldSize size{left.picture->width, left.picture->height};
   if ((in.width && *in.width != size.width) || (in.height && *in.height != size.height)) {
     return fail(kFileError,
                 "Cannot use " + in.left + ": it holds " + Pixels(size.width, size.height) + ", " +
@@ -205,15 +194,15 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
                     Pixels(in.width.value_or(size.width), in.height.value_or(size.height)) + ".");
   }
   if (!right.picture) return fail(kFileError, right.error);
-  std::optional<DisparityField> truth;
+  std::optional<stereo::DisparityField> truth;
   if (!in.truth.empty()) {
-    FieldRead read = ReadTruth(in.truth, size);
+    stereo::FieldRead read = stereo::ReadTruth(in.truth, size);
     if (!read.error.empty()) return fail(kFileError, read.error);
     truth = std::move(read.field);
   }
-  std::optional<Mask> mask;
+  std::optional<stereo::Mask> mask;
   if (!in.mask.empty()) {
-    MaskRead read = ReadMask(in.mask, size);
+    stereo::MaskRead read = stereo::ReadMask(in.mask, size);
     if (!read.error.empty()) return fail(kFileError, read.error);
     mask = std::move(read.mask);
   }
@@ -221,43 +210,35 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
 
   if (in.dense) {
     const Clock::time_point search_start = Clock::now();
-    DisparityMap result;
+    stereo::DisparityMap result;
     try {
-      result = ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads);
+      result = stereo::ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads);
     } catch (const std::exception& e) {
       return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
     }
     r.search_seconds = SecondsSince(search_start);
     return Finish(run, result, *left.picture, truth, mask, in, out, quiet, notes);
   }
-  const panels::TwipsPerPixel factors = in.settings.factors;
-  r.blocks = matching::GridBlockCount(std::int64_t{size.width} * factors.x,
-                                      std::int64_t{size.height} * factors.y, in.settings.block);
-  if (r.blocks > kMaxBlocks) {
-    return fail(kUsageError, "these settings cut " + in.left + " into " + std::to_string(r.blocks) +
-                                 " blocks, more than the " + std::to_string(kMaxBlocks) +
-                                 " this program takes.\nRun with --help for more information.");
+  const stereo::MapSettings settings{in.settings, threads, out.work_limit};
+  if (const std::string refusal =
+          stereo::MapRefusal(size.width, size.height, settings, {in.left, "--no-work-limit"});
+      !refusal.empty()) {
+    return fail(kUsageError, refusal + "\nRun with --help for more information.");
   }
-  if (out.work_limit) {
-    const std::string refusal =
-        WorkRefusal(matching::WorkOf(std::int64_t{size.width} * factors.x,
-                                     std::int64_t{size.height} * factors.y, in.settings),
-                    in.left, "--no-work-limit");
-    if (!refusal.empty()) {
-      return fail(kUsageError, refusal + "\nRun with --help for more information.");
-    }
-  }
+  r.blocks = matching::GridBlockCount(std::int64_t{size.width} * in.settings.factors.x,
+                                      std::int64_t{size.height} * in.settings.factors.y,
+                                      in.settings.block);
 
   const Clock::time_point search_start = Clock::now();
-  DisparityMap result;
+  stereo::DisparityMap result;
   try {
     if (progress) {
       ProgressBar bar(notes, r.blocks);
-      result = ComputeDisparityMap(left.picture, right.picture, in.settings, threads,
-                                   WithProgress(matching::FastSearch(), bar));
+      result = stereo::ComputeMap(left.picture, right.picture, settings, {},
+                                  WithProgress(matching::FastSearch(), bar));
       bar.Finish();
     } else {
-      result = ComputeDisparityMap(left.picture, right.picture, in.settings, threads);
+      result = stereo::ComputeMap(left.picture, right.picture, settings);
     }
   } catch (const std::exception& e) {
     return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/depth.h"
 #include "cli/report_json.h"
-#include "cli/scale_bar.h"
 #include "matching/matching.h"
+#include "stereo/depth.h"
+#include "stereo/scale_bar.h"
 
 namespace cli {
 
@@ -36,24 +36,18 @@ struct PairOutputs {
   std::string blocks;
   std::string disp_png;
   std::string color;
-  std::optional<ColorRange> color_range;  // the data's range when not given
+  std::optional<stereo::ColorRange> color_range;  // the data's range when not given
   bool color_truth = false;
   std::string depth;
   std::string ply;
-  std::string confidence;             // a dense map's, as a PFM
-  std::optional<DepthCamera> camera;  // needed for depth and ply
-  bool work_limit = true;             // false: a run of any size goes on
+  std::string confidence;                     // a dense map's, as a PFM
+  std::optional<stereo::DepthCamera> camera;  // needed for depth and ply
+  bool work_limit = true;                     // false: a run of any size goes on
 };
 
 // The outputs the options name, as they name them, and the work limit they
 // set; the caller sets the camera.
 PairOutputs OutputsOf(const Options& o);
-
-// Why a run of this work is refused: more than kMaxWork sample pairs over the
-// `picture`, with the counts behind them and `go_on`, the way to run it
-// anyway. An empty string for a run within the limit.
-std::string WorkRefusal(const matching::GridWork& work, const std::string& picture,
-                        const std::string& go_on);
 
 struct PairRun {
   int status = 0;  // 0 done, else kFileError or kUsageError, the reason in report.error

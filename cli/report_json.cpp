@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/score_table.h"
+#include "stereo/score_table.h"
 
 namespace cli {
 namespace {
@@ -12,11 +12,11 @@ using json = nlohmann::ordered_json;
 
 json Optional(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
-json FiguresJson(const ScoreFigures& f) {
+json FiguresJson(const stereo::ScoreFigures& f) {
   json bad = json::object();
-  for (std::size_t k = 0; k < kBadThresholds.size(); ++k) {
+  for (std::size_t k = 0; k < stereo::kBadThresholds.size(); ++k) {
     char key[32];
-    std::snprintf(key, sizeof key, "%g", kBadThresholds[k]);
+    std::snprintf(key, sizeof key, "%g", stereo::kBadThresholds[k]);
     bad[key] = Optional(f.bad_percent[k]);
   }
   return {{"bad_percent", bad},
@@ -24,8 +24,8 @@ json FiguresJson(const ScoreFigures& f) {
           {"rms_error", Optional(f.rms_error)}};
 }
 
-json ScoreJson(const TruthScore& score) {
-  json j = FiguresJson(FiguresOf(score));
+json ScoreJson(const stereo::TruthScore& score) {
+  json j = FiguresJson(stereo::FiguresOf(score));
   j["pixels"] = score.scored;
   j["no_estimate"] = score.no_estimate;
   j["bad_at_threshold_percent"] = score.scored > 0 ? json(100 * score.BadShare()) : json(nullptr);
@@ -33,16 +33,16 @@ json ScoreJson(const TruthScore& score) {
 }
 
 json MeanJson(const std::vector<SceneReport>& scenes) {
-  std::vector<ScoreFigures> all, non_occluded;
+  std::vector<stereo::ScoreFigures> all, non_occluded;
   for (const SceneReport& s : scenes) {
     if (!s.scores) continue;
-    all.push_back(FiguresOf(s.scores->all));
-    if (s.scores->non_occluded) non_occluded.push_back(FiguresOf(*s.scores->non_occluded));
+    all.push_back(stereo::FiguresOf(s.scores->all));
+    if (s.scores->non_occluded) non_occluded.push_back(stereo::FiguresOf(*s.scores->non_occluded));
   }
-  return {
-      {"scenes_scored", all.size()},
-      {"all", all.empty() ? json(nullptr) : FiguresJson(MeanOf(all))},
-      {"non_occluded", non_occluded.empty() ? json(nullptr) : FiguresJson(MeanOf(non_occluded))}};
+  return {{"scenes_scored", all.size()},
+          {"all", all.empty() ? json(nullptr) : FiguresJson(stereo::MeanOf(all))},
+          {"non_occluded",
+           non_occluded.empty() ? json(nullptr) : FiguresJson(stereo::MeanOf(non_occluded))}};
 }
 
 json SceneJson(const SceneReport& s) {

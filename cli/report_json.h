@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/kitti_png.h"
-#include "cli/truth_score.h"
 #include "matching/matching.h"
+#include "stereo/kitti_png.h"
+#include "stereo/truth_score.h"
 
 namespace cli {
 
@@ -22,8 +22,8 @@ struct SceneReport {
   double read_seconds = 0;
   double search_seconds = 0;
   double write_seconds = 0;
-  std::optional<RegionScores> scores;       // when there was a truth
-  std::optional<KittiLosses> kitti_losses;  // when a KITTI PNG was written
+  std::optional<stereo::RegionScores> scores;       // when there was a truth
+  std::optional<stereo::KittiLosses> kitti_losses;  // when a KITTI PNG was written
 };
 
 struct RunReport {

@@ -22,14 +22,14 @@ TEST(ReportJson, ParsesBackWithEveryFigure) {
   scene.read_seconds = 0.5;
   scene.search_seconds = 1.25;
   scene.write_seconds = 0.125;
-  TruthScore all;
+  stereo::TruthScore all;
   all.scored = 4;
   all.no_estimate = 1;
   all.bad = 2;
   all.bad_at = {3, 2, 2, 1};
   all.error_sum = 4;
   all.squared_error_sum = 10;
-  scene.scores = RegionScores{all, std::nullopt};
+  scene.scores = stereo::RegionScores{all, std::nullopt};
   SceneReport broken;
   broken.name = "Broken";
   broken.error = "Cannot read b/calib.txt: line 2 is not key=value.";

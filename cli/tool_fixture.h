@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "cli/test_folder.h"
 #include "panels/picture_file.h"
 #include "panels/test_pictures.h"
+#include "stereo/test_folder.h"
 
 namespace cli {
 
@@ -32,10 +32,10 @@ struct Outcome {
   std::string out, err;
 };
 
-class DisparityMapTest : public FolderTest {
+class DisparityMapTest : public stereo::FolderTest {
  protected:
   void SetUp() override {
-    FolderTest::SetUp();
+    stereo::FolderTest::SetUp();
     // A textured scene, the right view two pixels further left.
     const panels::Picture scene = test_pictures::Noise(40, 24, 3);
     const panels::Picture right = test_pictures::ShiftedLeft(scene, 2, 38);

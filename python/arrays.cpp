@@ -110,9 +110,9 @@ py::array_t<std::uint8_t> ArrayFromPicture(const panels::Picture& picture) {
   return array;
 }
 
-cli::DisparityField FieldFromArray(const py::handle& object, const std::string& name) {
+stereo::DisparityField FieldFromArray(const py::handle& object, const std::string& name) {
   const py::array array = Checked(object, name, {py::dtype::of<float>(), false});
-  cli::DisparityField field;
+  stereo::DisparityField field;
   field.height = static_cast<int>(array.shape(0));
   field.width = static_cast<int>(array.shape(1));
   field.values.resize(std::size_t(field.width) * field.height);
@@ -122,7 +122,7 @@ cli::DisparityField FieldFromArray(const py::handle& object, const std::string& 
   return field;
 }
 
-py::array_t<float> ArrayFromField(const cli::DisparityField& field) {
+py::array_t<float> ArrayFromField(const stereo::DisparityField& field) {
   py::array_t<float> array({py::ssize_t{field.height}, py::ssize_t{field.width}});
   std::memcpy(array.mutable_data(), field.values.data(), field.values.size() * sizeof(float));
   return array;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/pfm.h"
 #include "panels/panels.h"
+#include "stereo/pfm.h"
 
 namespace stereo_python {
 
@@ -31,10 +31,10 @@ panels::PictureRef PictureFromArray(const py::handle& array, const std::string& 
 py::array_t<std::uint8_t> ArrayFromPicture(const panels::Picture& picture);
 
 // A float32 array H x W, any strides, copied; errors as for pictures.
-cli::DisparityField FieldFromArray(const py::handle& array, const std::string& name);
+stereo::DisparityField FieldFromArray(const py::handle& array, const std::string& name);
 
 // float32 H x W, top row first.
-py::array_t<float> ArrayFromField(const cli::DisparityField& field);
+py::array_t<float> ArrayFromField(const stereo::DisparityField& field);
 
 // A bool array of `width` x `height`, any strides, row by row.
 std::vector<bool> MaskFromArray(const py::handle& array, const std::string& name, int width,

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "cli/disparity_job.h"
-#include "cli/disparity_tool.h"
-#include "cli/pair_run.h"
 #include "python/arrays.h"
+#include "stereo/disparity_job.h"
 
 namespace stereo_python {
 namespace {
@@ -44,10 +42,10 @@ Result ComputeDense(const py::handle& left, const py::handle& right,
   const panels::PictureRef left_picture = PictureFromArray(left, "left");
   const panels::PictureRef right_picture = PictureFromArray(right, "right");
   const int thread_count = ThreadCount(threads);
-  cli::DisparityMap map;
+  stereo::DisparityMap map;
   {
     py::gil_scoped_release unlocked;
-    map = cli::ComputeDenseDisparityMap(*left_picture, *right_picture, settings, thread_count);
+    map = stereo::ComputeDenseDisparityMap(*left_picture, *right_picture, settings, thread_count);
   }
   return {ArrayFromField(map.pixels), BlockArray(map.blocks), ArrayFromPicture(map.map),
           ArrayFromField(map.confidence)};
@@ -59,27 +57,14 @@ Result Compute(const py::handle& left, const py::handle& right, const PixelSetti
   const panels::PictureRef right_picture = PictureFromArray(right, "right");
   const matching::SearchSettings search = ConvertPixelSettings(settings);
   const int thread_count = ThreadCount(threads);
-  const bool work_limit = !Flag(no_work_limit, "no_work_limit");
-  const std::int64_t blocks =
-      matching::GridBlockCount(std::int64_t{left_picture->width} * search.factors.x,
-                               std::int64_t{left_picture->height} * search.factors.y, search.block);
-  if (blocks > cli::kMaxBlocks) {
-    throw py::value_error("these settings cut the left picture into " + std::to_string(blocks) +
-                          " blocks, more than the " + std::to_string(cli::kMaxBlocks) +
-                          " this program takes.");
-  }
-  if (work_limit) {
-    const std::string refusal = cli::WorkRefusal(
-        matching::WorkOf(std::int64_t{left_picture->width} * search.factors.x,
-                         std::int64_t{left_picture->height} * search.factors.y, search),
-        "the left picture", "no_work_limit=True");
-    if (!refusal.empty()) throw py::value_error(refusal);
-  }
-
-  cli::DisparityMap map;
+  const stereo::MapSettings map_settings{search, thread_count,
+                                         !Flag(no_work_limit, "no_work_limit")};
+  stereo::DisparityMap map;
   {
+    // Refused settings raise ValueError (std::invalid_argument) before any work.
     py::gil_scoped_release unlocked;
-    map = cli::ComputeDisparityMap(left_picture, right_picture, search, thread_count);
+    map = stereo::ComputeMap(left_picture, right_picture, map_settings,
+                             {"the left picture", "no_work_limit=True"});
   }
   return {ArrayFromField(map.pixels), BlockArray(map.blocks), ArrayFromPicture(map.map)};
 }

@@ -19,7 +19,7 @@ struct Result {
 
 // Both pictures are copied with the interpreter lock held; the run itself
 // lets other Python threads go on. Settings that compare more than
-// cli::kMaxWork sample pairs raise ValueError with the command's reason
+// stereo::kMaxWork sample pairs raise ValueError with the command's reason
 // unless `no_work_limit` is True.
 // A dense map: the settings as DenseMatcher holds them.
 Result ComputeDense(const py::handle& left, const py::handle& right,

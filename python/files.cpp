@@ -6,14 +6,14 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/calibration.h"
-#include "cli/file_io.h"
-#include "cli/mask.h"
-#include "cli/middlebury.h"
-#include "cli/pfm.h"
-#include "cli/printable.h"
 #include "panels/picture_file.h"
 #include "python/arrays.h"
+#include "stereo/calibration.h"
+#include "stereo/file_io.h"
+#include "stereo/mask.h"
+#include "stereo/middlebury.h"
+#include "stereo/pfm.h"
+#include "stereo/printable.h"
 
 namespace stereo_python {
 
@@ -24,7 +24,7 @@ namespace {
 void ThrowIfFailed(const std::string& error) {
   if (error.empty()) return;
   // The reason may quote a file name or what a file holds.
-  PyErr_SetString(PyExc_OSError, cli::Printable(error).c_str());
+  PyErr_SetString(PyExc_OSError, stereo::Printable(error).c_str());
   throw py::error_already_set();
 }
 
@@ -32,7 +32,7 @@ py::object PathOrNone(const std::string& path) {
   return path.empty() ? py::object(py::none()) : py::object(py::str(path));
 }
 
-std::string Size(const cli::DisparityField& field) {
+std::string Size(const stereo::DisparityField& field) {
   return std::to_string(field.width) + " x " + std::to_string(field.height) + " pixels";
 }
 
@@ -59,33 +59,33 @@ void WritePicture(const std::filesystem::path& path, const py::handle& picture) 
 }
 
 py::array_t<float> ReadPfm(const std::filesystem::path& path) {
-  cli::PfmRead read;
+  stereo::PfmRead read;
   {
     py::gil_scoped_release unlocked;
-    read = cli::ReadPfm(path.string());
+    read = stereo::ReadPfm(path.string());
   }
   ThrowIfFailed(read.error);
   return ArrayFromField(read.field);
 }
 
 void WritePfm(const std::filesystem::path& path, const py::handle& disparity) {
-  const cli::DisparityField field = FieldFromArray(disparity, "disparity");
+  const stereo::DisparityField field = FieldFromArray(disparity, "disparity");
   std::string error;
   {
     py::gil_scoped_release unlocked;
-    error = cli::WriteFileWhole(path.string(), cli::EncodePfm(field));
+    error = stereo::WriteFileWhole(path.string(), stereo::EncodePfm(field));
   }
   ThrowIfFailed(error);
 }
 
 py::array_t<std::uint8_t> ReadMask(const std::filesystem::path& path) {
-  cli::MaskRead read;
+  stereo::MaskRead read;
   {
     py::gil_scoped_release unlocked;
-    read = cli::ReadMask(path.string(), std::nullopt);
+    read = stereo::ReadMask(path.string(), std::nullopt);
   }
   ThrowIfFailed(read.error);
-  const cli::Mask& mask = read.mask;
+  const stereo::Mask& mask = read.mask;
   py::array_t<std::uint8_t> array({mask.height, mask.width});
   std::copy(mask.values.begin(), mask.values.end(), array.mutable_data());
   return array;
@@ -94,15 +94,15 @@ py::array_t<std::uint8_t> ReadMask(const std::filesystem::path& path) {
 py::dict ReadScene(const std::filesystem::path& path) {
   const std::string dir = path.string();
   bool folder = false;
-  cli::SceneFiles files;
-  cli::CalibrationRead calibration;
+  stereo::SceneFiles files;
+  stereo::CalibrationRead calibration;
   {
     py::gil_scoped_release unlocked;
     std::error_code error;
     folder = std::filesystem::is_directory(path, error);
     if (folder) {
-      files = cli::FilesOf(dir);
-      calibration = cli::ReadCalibration(files.calibration);
+      files = stereo::FilesOf(dir);
+      calibration = stereo::ReadCalibration(files.calibration);
     }
   }
   if (!folder) ThrowIfFailed("Cannot read " + dir + ": it is not a folder.");
@@ -119,8 +119,8 @@ Score ScoreDisparity(const py::handle& disparity, const py::handle& truth, doubl
     throw py::value_error("threshold must be a finite number of pixels, 0 or more (got " +
                           std::string(py::repr(py::float_(threshold))) + ").");
   }
-  const cli::DisparityField estimate = FieldFromArray(disparity, "disparity");
-  cli::DisparityField known = FieldFromArray(truth, "truth");
+  const stereo::DisparityField estimate = FieldFromArray(disparity, "disparity");
+  stereo::DisparityField known = FieldFromArray(truth, "truth");
   if (known.width != estimate.width || known.height != estimate.height) {
     throw py::value_error("truth is " + Size(known) + ", disparity " + Size(estimate) + ".");
   }
@@ -130,7 +130,7 @@ Score ScoreDisparity(const py::handle& disparity, const py::handle& truth, doubl
       if (!scored[k]) known.values[k] = std::numeric_limits<float>::infinity();
     }
   }
-  return {cli::ScoreAgainstTruth(estimate, known, threshold), threshold};
+  return {stereo::ScoreAgainstTruth(estimate, known, threshold), threshold};
 }
 
 }  // namespace stereo_python

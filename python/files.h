@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "cli/truth_score.h"
+#include "stereo/truth_score.h"
 
 namespace stereo_python {
 
@@ -29,7 +29,7 @@ py::dict ReadScene(const std::filesystem::path& path);
 
 // The figures disparity-map --truth prints, with the threshold they used.
 struct Score {
-  cli::TruthScore figures;
+  stereo::TruthScore figures;
   double threshold = 2.0;
 };
 

@@ -207,7 +207,8 @@ void DefineScore(py::module_& m) {
                        : py::none();
           },
           "Mean absolute error in pixels of the pixels with an estimate, None without any.")
-      .def("__str__", [](const Score& s) { return cli::FormatTruthScore(s.figures, s.threshold); })
+      .def("__str__",
+           [](const Score& s) { return stereo::FormatTruthScore(s.figures, s.threshold); })
       .def("__repr__",
            [](const Score& s) {
              return "<stereo_disparity.Score " + std::to_string(s.figures.bad) + " bad of " +
@@ -215,7 +216,7 @@ void DefineScore(py::module_& m) {
            })
       .def(py::pickle(
           [](const Score& s) {
-            const cli::TruthScore& f = s.figures;
+            const stereo::TruthScore& f = s.figures;
             return py::make_tuple(f.scored, f.bad, f.no_estimate, f.error_sum, s.threshold);
           },
           [](const py::tuple& t) {
