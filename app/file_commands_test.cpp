@@ -398,18 +398,6 @@ TEST_F(FileCommandsTest, AMissingFileOfTheCommandLineWarnsAsBrowseDoes) {
   ExpectIdle();
 }
 
-// Drags `path` over `target` at `at` and drops it there; whether the drag was accepted.
-bool DropFile(QWidget* target, QPoint at, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
-
 TEST_F(FileCommandsTest, APictureDroppedOnTheLeftOrRightTabOrPanelOpensThere) {
   QTabBar* tabs = form->Tabs().Tabs();
   const QString first = Picture("first.bmp", 7, 5, "BMP");

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
@@ -26,9 +27,13 @@
 #include "app/file_commands.h"
 #include "app/guarded_step.h"
 #include "app/logical_units.h"
+#include "app/map_files.h"
 #include "app/map_legend.h"
+#include "app/map_views.h"
 #include "app/readouts.h"
 #include "panels/picture_file.h"
+#include "stereo/truth_file.h"
+#include "stereo/truth_score.h"
 
 namespace app {
 namespace {
@@ -92,6 +97,9 @@ constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture
 
 constexpr std::array<std::string_view, 4> kRunButtons = {"Command1", "Command2", "Command3",
                                                          "Command4"};  // by RunButton
+
+// A pixel off by more than this counts as bad, as `disparity-map` counts by default.
+constexpr double kBadThreshold = 2.0;
 
 constexpr std::array<std::string_view, 4> kSettingFields = {"Text1", "Text2", "Text3", "Text4"};
 
@@ -259,9 +267,14 @@ void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     // The run erases the three panels' drawings: what they reached goes with them.
     for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
+    const panels::PictureRef& left = left_view_->Model().GetPicture();
+    map_size_ = left ? QSize(left->width, left->height) : QSize();
+    // The map grows in its own colours; the chosen view shows when it is done.
+    output_view_->ShowInstead({});
+    page_tools_->legend->SetScale(BlockColourScale(run_->Map().settings.block.rx, factors_.x));
     run_->Start();
     SyncPanels();
-    ShowLegend();
+    ShowMapColours();
   });
   connect(run_buttons_[std::size_t(RunButton::kStop)], &QPushButton::clicked, this,
           [this] { run_->Stop(); });
@@ -270,8 +283,7 @@ void Form1::ConnectEvents() {
                                      std::pair{RunButton::kRightBrowse, PictureSide::kRight}}) {
     connect(run_buttons_[std::size_t(button)], &QPushButton::clicked, this, [this, side] {
       if (BrowsePicture(Files(), ViewOf(side).Model())) {
-        picture_names_[std::size_t(side)] = QFileInfo(common_dialog_->FileName()).fileName();
-        ShowPictureNames();
+        PictureOpened(side, common_dialog_->FileName());
       }
       SyncPanels();
     });
@@ -282,6 +294,7 @@ void Form1::ConnectEvents() {
   AcceptPictureDrops(left_view_);
   AcceptPictureDrops(right_view_);
   AcceptPictureDrops(tab_strip_->Tabs());
+  AcceptPictureDrops(output_view_);  // a truth
   output_view_->SetReadout([this](QPoint pixel) { return MapReadout(run_->Map(), pixel); });
   for (PanelView* view : {left_view_, right_view_}) {
     view->SetReadout([view](QPoint pixel) { return PictureReadout(view->Model(), pixel); });
@@ -297,20 +310,23 @@ void Form1::ConnectPageTools() {
   connect(t.zoom_in, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->In(); });
   connect(t.zoom_out, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Out(); });
   page_zoom_->OnChange([this](Zoom zoom) { page_tools_->ShowZoom(zoom); });
-  ShowLegend();
+  connect(t.colours, &QComboBox::currentIndexChanged, this, &Form1::ShowMapColours);
+  connect(t.load_truth, &QPushButton::clicked, this, [this] {
+    common_dialog_->SetFilter(kTruthFilter);
+    if (common_dialog_->ShowOpen()) LoadTruth(common_dialog_->FileName());
+  });
+  AddSaveDisparities();
+  ShowMapColours();
 }
 
-// The legend of the map's colours: the last run's deviation, or before any
-// run the one its field holds.
-void Form1::ShowLegend() {
-  const MapRecord& map = run_->Map();
-  std::int32_t rx = map.settings.block.rx;
-  if (map.blocks.empty()) {
-    bool number = false;
-    const int pixels = setting_fields_[2]->text().trimmed().toInt(&number);
-    rx = number && pixels > 0 && pixels < 100000 ? pixels * factors_.x : 18 * factors_.x;
-  }
-  page_tools_->legend->SetScale(BlockColourScale(rx, factors_.x));
+// "Save Disparities As..." beside "Save Output As..." on the Options page.
+void Form1::AddSaveDisparities() {
+  save_disparities_ = new QPushButton("Save Disparities As...", &Panel("Picture4"));
+  save_disparities_->setObjectName("SaveDisparities");
+  save_disparities_->setToolTip("PFM, or KITTI's 16-bit PNG for a name ending in .png");
+  save_disparities_->setGeometry(PixelRect(2520, 3960, 2055, 375, factors_));
+  connect(save_disparities_, &QPushButton::clicked, this, &Form1::SaveDisparities);
+  controls_.emplace("SaveDisparities", save_disparities_);
 }
 
 // Keys press the buttons, so a key does nothing while its button is disabled.
@@ -340,12 +356,107 @@ void Form1::ConnectKeys() {
 
 bool Form1::OpenPicture(PictureSide side, const QString& path) {
   const bool opened = app::OpenPicture(Files(), ViewOf(side).Model(), path);
-  if (opened) {
-    picture_names_[std::size_t(side)] = QFileInfo(path).fileName();
-    ShowPictureNames();
-  }
+  if (opened) PictureOpened(side, path);
   SyncPanels();
   return opened;
+}
+
+void Form1::PictureOpened(PictureSide side, const QString& path) {
+  picture_names_[std::size_t(side)] = QFileInfo(path).fileName();
+  picture_paths_[std::size_t(side)] = path;
+  ShowPictureNames();
+  // A truth belongs to the pair it came with.
+  truth_.reset();
+  truth_path_.clear();
+  ShowMapColours();
+}
+
+bool Form1::LoadTruth(const QString& path) {
+  const panels::PictureRef& left = left_view_->Model().GetPicture();
+  const std::optional<stereo::FieldSize> size =
+      left ? std::optional(stereo::FieldSize{left->width, left->height}) : std::nullopt;
+  stereo::FieldRead read = stereo::ReadTruth(path.toStdString(), size);
+  if (!read.error.empty()) {
+    ReportProblem(read.error);
+    return false;
+  }
+  truth_ = std::move(read.field);
+  truth_path_ = path;
+  ShowPageTools(true);  // where the scores are
+  ShowMapColours();
+  return true;
+}
+
+// The chosen colours of the finished map with their legend, and the scores
+// against the truth as `disparity-map --truth` prints them.
+void Form1::ShowMapColours() {
+  const MapRecord& map = run_->Map();
+  const bool finished = !map.blocks.empty() && !run_->Active();
+  std::optional<stereo::DisparityField> disparities;
+  if (finished) disparities = MapDisparities(map, map_size_);
+  const QString truth_name = QFileInfo(truth_path_).fileName();
+  std::string problem;
+  if (truth_ && disparities &&
+      (truth_->width != disparities->width || truth_->height != disparities->height)) {
+    problem = stereo::SizeMismatch(truth_name.toStdString(), {truth_->width, truth_->height},
+                                   {disparities->width, disparities->height});
+  }
+  const bool scored = truth_ && disparities && problem.empty();
+  QString scores;
+  if (!truth_) {
+    scores = "No truth: Load Truth..., or drop a PFM or KITTI PNG on this page, to score the map.";
+  } else if (!disparities) {
+    scores = "Truth: " + truth_name + ". Start scores the map against it.";
+  } else if (!scored) {
+    scores = QString::fromStdString(problem);
+  } else {
+    const stereo::TruthScore score =
+        stereo::ScoreAgainstTruth(*disparities, *truth_, kBadThreshold);
+    scores = QString::fromStdString(stereo::FormatTruthScore(score, kBadThreshold)).trimmed();
+  }
+  page_tools_->ShowScores(scores);
+  page_tools_->EnableError(scored);
+
+  const MapColours colours = page_tools_->Colours();
+  std::optional<ColourView> view;
+  if (colours == MapColours::kViridis && disparities) view = ViridisView(*disparities);
+  if (colours == MapColours::kError && scored) view = ErrorView(*disparities, *truth_);
+  if (view) {
+    output_view_->ShowInstead(view->image);
+    page_tools_->legend->SetScale(view->scale);
+    return;
+  }
+  output_view_->ShowInstead({});
+  std::int32_t rx = map.settings.block.rx;
+  if (map.blocks.empty()) {
+    // Before any run, the deviation its field holds.
+    bool number = false;
+    const int pixels = setting_fields_[2]->text().trimmed().toInt(&number);
+    rx = (number && pixels > 0 && pixels < 100000 ? pixels : 18) * factors_.x;
+  }
+  page_tools_->legend->SetScale(BlockColourScale(rx, factors_.x));
+}
+
+// Writes the map's disparities as `disparity-map` does, to a file that is
+// none of the pair's or the truth's.
+void Form1::SaveDisparities() {
+  const MapRecord& map = run_->Map();
+  if (map.blocks.empty()) {
+    ReportProblem("There is no map to save yet: Start makes one.");
+    return;
+  }
+  common_dialog_->SetFilter(kDisparitiesFilter);
+  if (!common_dialog_->ShowSave()) return;
+  const QString path = common_dialog_->FileName();
+  const DisparitiesWrite written = WriteDisparities(
+      MapDisparities(map, map_size_), path, {picture_paths_[0], picture_paths_[1], truth_path_});
+  if (!written.problem.empty()) {
+    ReportProblem(written.problem);
+    return;
+  }
+  QString text = "Disparities have been saved to " + path;
+  if (!written.note.empty()) text += "\n" + QString::fromStdString(written.note);
+  desktop_.ShowMessage(this, MessageIcon::kInformation, "Success", text);
 }
 
 void Form1::OpenPair(const QStringList& files) {
@@ -392,6 +503,7 @@ std::optional<PictureSide> Form1::DropTarget(QObject* watched, QPoint at) const 
   return side;
 }
 
+// A file dropped on the Output page is the pair's truth.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
@@ -399,13 +511,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* drop = static_cast<QDropEvent*>(event);
   const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+  const bool truth = watched == output_view_;
   const std::optional<PictureSide> side = DropTarget(watched, drop->position().toPoint());
-  if (urls.size() != 1 || !urls.front().isLocalFile() || !side) {
+  if (urls.size() != 1 || !urls.front().isLocalFile() || (!side && !truth)) {
     drop->ignore();
     return true;
   }
   drop->acceptProposedAction();
-  if (type == QEvent::Drop) OpenPicture(*side, urls.front().toLocalFile());
+  if (type != QEvent::Drop) return true;
+  if (truth) {
+    LoadTruth(urls.front().toLocalFile());
+  } else {
+    OpenPicture(*side, urls.front().toLocalFile());
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "app/tab_strip.h"
 #include "matching/matching.h"
 #include "panels/panels.h"
+#include "stereo/disparity_field.h"
 
 class QLabel;
 class QLineEdit;
@@ -47,7 +48,8 @@ class Form1 : public QWidget, private RunControls {
   Form1(Desktop& desktop, panels::TwipsPerPixel factors, QWidget* parent = nullptr);
   ~Form1() override;
 
-  // A control by its name, as the control table calls it.
+  // A control by its name, as the control table calls it, or
+  // "SaveDisparities" for the button beside "Save Output As...".
   template <class Control>
   Control* Find(std::string_view name) const {
     const auto it = controls_.find(name);
@@ -79,6 +81,13 @@ class Form1 : public QWidget, private RunControls {
   // The files of a command line "LEFT RIGHT": the first on the left panel, the
   // second on the right one; further files are named in a warning and left out.
   void OpenPair(const QStringList& files);
+  // Reads the true disparities of the pair (a PFM, or a KITTI 16-bit PNG) to
+  // score the map against, as the Load Truth button, a file dropped on the
+  // Output page and `--truth` on the command line do; false, with a warning,
+  // when it could not be read or does not fit the left picture. A newly
+  // opened picture forgets the truth.
+  bool LoadTruth(const QString& path);
+  const std::optional<stereo::DisparityField>& Truth() const { return truth_; }
 
   // Client area in logical units, and the status bar's height.
   float ScaleWidth() const;
@@ -106,7 +115,10 @@ class Form1 : public QWidget, private RunControls {
   void SyncPanels();
   void PlacePages();
   void ConnectPageTools();
-  void ShowLegend();
+  void ShowMapColours();
+  void SaveDisparities();
+  void PictureOpened(PictureSide side, const QString& path);
+  void AddSaveDisparities();
   FileCommandContext Files();
   PanelView& ViewOf(PictureSide side) const;
   void ShowPictureNames();
@@ -149,8 +161,13 @@ class Form1 : public QWidget, private RunControls {
   PageZoom* page_zoom_ = nullptr;
   PageTools* page_tools_ = nullptr;
   bool page_tools_shown_ = false;
-  QRect page_;                            // the page the resize rule gives, in pixels
+  QRect page_;  // the page the resize rule gives, in pixels
+  QPushButton* save_disparities_ = nullptr;
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
+  std::array<QString, 2> picture_paths_;  // likewise
+  QSize map_size_;                        // of the left picture when the map was made
+  std::optional<stereo::DisparityField> truth_;
+  QString truth_path_;
 };
 
 }  // namespace app

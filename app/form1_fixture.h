@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +45,18 @@ inline panels::PictureRef Noise(int width, int height, int shift) {
     }
   }
   return p;
+}
+
+// Drags `path` over `target` at `at` and drops it there; whether the drag was accepted.
+inline bool DropFile(QWidget* target, QPoint at, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
 }
 
 class Form1Fixture : public ::testing::Test {
@@ -85,6 +101,21 @@ class Form1Fixture : public ::testing::Test {
 
   ScriptedDesktop desktop;
   std::unique_ptr<Form1> form;
+};
+
+// The window with the keyboard, for its shortcuts, and its pages one click away.
+class PagesFixture : public Form1Fixture {
+ protected:
+  void SetUp() override {
+    Form1Fixture::SetUp();
+    form->activateWindow();  // window shortcuts act in the active window
+  }
+  // Selects the tab as a click would, also when it is selected already.
+  void ShowTab(int index) {
+    form->Tabs().Tabs()->setCurrentIndex(index == 5 ? 0 : 4);
+    form->Tabs().Tabs()->setCurrentIndex(index - 1);
+    QCoreApplication::processEvents();
+  }
 };
 
 }  // namespace app

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   command_line.addVersionOption();
   command_line.addPositionalArgument("LEFT", "The left picture (BMP, JPEG or GIF).", "[LEFT");
   command_line.addPositionalArgument("RIGHT", "The right picture.", "[RIGHT]]");
+  const QCommandLineOption truth(
+      "truth", "The pair's true disparities (PFM, or KITTI's 16-bit PNG) to score the map against.",
+      "FILE");
+  command_line.addOption(truth);
   command_line.process(application);
   // The display's factors are read once; the window hands them to everything it makes.
   panels::TwipsPerPixel factors;
@@ -28,6 +32,10 @@ int main(int argc, char** argv) {
   app::Form1 form(desktop, factors);
   form.show();
   // A file that cannot be read is named in a warning over the open window.
-  form.OpenPair(command_line.positionalArguments());
+  const QStringList pair = command_line.positionalArguments();
+  form.OpenPair(pair);
+  // A pair of one's own comes with the pages' tools: zoom, legend and scores.
+  if (!pair.isEmpty()) form.ShowPageTools(true);
+  if (command_line.isSet(truth)) form.LoadTruth(command_line.value(truth));
   return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -93,5 +94,13 @@ void PageTools::ShowZoom(Zoom zoom) {
 }
 
 void PageTools::ShowScores(const QString& text) { scores->setText(text); }
+
+MapColours PageTools::Colours() const { return MapColours(colours->currentIndex()); }
+
+void PageTools::EnableError(bool enabled) {
+  if (auto* items = qobject_cast<QStandardItemModel*>(colours->model())) {
+    items->item(int(MapColours::kError))->setEnabled(enabled);
+  }
+}
 
 }  // namespace app

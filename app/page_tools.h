@@ -30,6 +30,10 @@ class PageTools : public QWidget {
   void ShowMapParts(bool shown);
   void ShowZoom(Zoom zoom);
   void ShowScores(const QString& text);
+  MapColours Colours() const;
+  // The error view can be chosen only while there is a map and a truth to
+  // compare; without them it shows the original colours.
+  void EnableError(bool enabled);
 
   QPushButton* fit;
   QPushButton* actual;

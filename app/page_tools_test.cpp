@@ -16,17 +16,8 @@ namespace {
 
 constexpr QRect kPage{3, 33, 545, 605};  // the page at 15 units a pixel
 
-class PageToolsTest : public Form1Fixture {
+class PageToolsTest : public PagesFixture {
  protected:
-  void SetUp() override {
-    Form1Fixture::SetUp();
-    form->activateWindow();  // window shortcuts act in the active window
-  }
-  void ShowTab(int index) {
-    form->Tabs().Tabs()->setCurrentIndex(index == 5 ? 0 : 4);
-    form->Tabs().Tabs()->setCurrentIndex(index - 1);
-    QCoreApplication::processEvents();
-  }
   PageTools& Tools() const { return form->Tools(); }
 };
 

@@ -18,17 +18,8 @@ namespace {
 
 constexpr QPoint kPage{3, 33};  // the page's top-left corner at 15 units a pixel
 
-class PageZoomTest : public Form1Fixture {
+class PageZoomTest : public PagesFixture {
  protected:
-  void SetUp() override {
-    Form1Fixture::SetUp();
-    form->activateWindow();  // window shortcuts act in the active window
-  }
-  void ShowTab(int index) {
-    form->Tabs().Tabs()->setCurrentIndex(index == 5 ? 0 : 4);
-    form->Tabs().Tabs()->setCurrentIndex(index - 1);
-    QCoreApplication::processEvents();
-  }
   // A 700 x 650 pair mapped in blocks of 20 pixels: the map ends at pixel (700, 660).
   void RunLargePair() {
     Model("Picture1").SetPicture(Noise(700, 650, 0));
