@@ -73,9 +73,19 @@ TEST_F(PageZoomTest, FitShowsTheWholeMapAndBothPicturesOnThePage) {
     EXPECT_FALSE(view->HorizontalBar().isVisible());
     EXPECT_FALSE(view->VerticalBar().isVisible());
   }
-  // The map's far corner, its last block's outline, is on the page.
+  // The whole map is on the page, also where it lies past the output panel,
+  // down to its far corner, the last block's outline.
+  const QImage shown = Shown();
+  const panels::Panel& map = Model("Picture3");
+  ASSERT_LT(map.PixelWidth(), 700);
+  for (const QPoint at : {QPoint(10, 10), QPoint(640, 300), QPoint(300, 640), QPoint(690, 650)}) {
+    const QPoint screen = output.GetZoom().ToScreen(QRect(at, QSize(1, 1))).topLeft();
+    const QPoint pixel = output.PixelAt(screen);
+    EXPECT_EQ(shown.pixel(kPage + screen), ToQRgb(map.PixelAt(pixel.x(), pixel.y())))
+        << at.x() << ", " << at.y();
+  }
   const QRect corner = output.GetZoom().ToScreen(QRect(700, 660, 1, 1));
-  EXPECT_EQ(Shown().pixel(kPage + corner.topLeft()), qRgb(0, 0, 0));
+  EXPECT_EQ(shown.pixel(kPage + corner.topLeft()), qRgb(0, 0, 0));
 }
 
 // At a zoom of 2 each map pixel is 2 x 2 screen pixels; a tooltip reads the

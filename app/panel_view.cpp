@@ -168,17 +168,20 @@ void PanelView::PlaceScrolled(QRect panel_at_one, QSize content_at_one) {
                 view.height());
   h.setVisible(shown && across);
   v.setVisible(shown && down);
-  if (!across && !down) {
+  // Zoomed out, drawings past the panel may fit on the page without bars.
+  if (!across && !down && (zoom_ == Zoom() || content_at_one == panel_at_one.size())) {
     if (geometry() != panel) setGeometry(panel);
     clearMask();
     return;
   }
   const QRect rect(panel.topLeft() - QPoint(h.value(), v.value()), content);
   if (geometry() != rect) setGeometry(rect);
-  const QPoint page_at = page_.topLeft() - panel.topLeft();  // in content pixels
-  QRegion visible = QRegion(QRect(QPoint(0, 0), content)) - QRect(page_at, page_.size());
-  visible += zoom_.ToScreen(panel_area_);
-  setMask(visible & QRect(page_.topLeft() - rect.topLeft(), view));
+  // What lies past the panel shows only where it lies beyond the page at a
+  // zoom of 1, so zooming changes the size of things and nothing else.
+  const QPoint page_at = page_.topLeft() - panel.topLeft();  // in the picture's pixels
+  QRegion visible = QRegion(QRect(QPoint(0, 0), content_at_one)) - QRect(page_at, page_.size());
+  visible += panel_area_;
+  setMask(zoom_.ToScreen(visible) & QRect(page_.topLeft() - rect.topLeft(), view));
   RaiseBars();
 }
 
