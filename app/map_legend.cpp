@@ -50,10 +50,13 @@ int MapLegend::NoMatchWidth() const {
   return text + (scale_.no_match ? 16 : 0);
 }
 
+// The no-match entry keeps to the right edge.
+int MapLegend::NoMatchLeft() const { return width() - NoMatchWidth() - 2; }
+
 QRect MapLegend::Strip() const {
   // The strip leaves room for its end labels and, at its right, the no-match entry.
   const int margin = fontMetrics().horizontalAdvance("-000.0") / 2;
-  const int width = std::max(40, this->width() - 2 * margin - kGap - NoMatchWidth());
+  const int width = std::max(40, NoMatchLeft() - kGap - 2 * margin);
   return {margin, 2, width, kStripHeight};
 }
 
@@ -93,7 +96,7 @@ void MapLegend::paintEvent(QPaintEvent*) {
   }
   p.drawText(QRect(strip.left(), label_top + line, width() - strip.left(), line),
              Qt::AlignLeft | Qt::AlignVCenter, scale_.caption);
-  QRect entry(strip.right() + kGap, strip.top(), NoMatchWidth(), strip.height());
+  QRect entry(NoMatchLeft(), strip.top(), NoMatchWidth(), strip.height());
   if (scale_.no_match) {
     p.fillRect(QRect(entry.topLeft(), QSize(12, strip.height())),
                QColor::fromRgb(*scale_.no_match));

@@ -47,6 +47,7 @@ class MapLegend : public QWidget {
 
  private:
   int NoMatchWidth() const;
+  int NoMatchLeft() const;
 
   LegendScale scale_;
 };

@@ -67,7 +67,7 @@ PageTools::PageTools(QWidget* parent) : QWidget(parent) {
   scores->setTextInteractionFlags(Qt::TextSelectableByMouse);
   scores->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Room for the three lines of a score, so the page keeps its size.
-  scores->setFixedHeight(3 * scores->fontMetrics().lineSpacing());
+  scores->setFixedHeight(3 * scores->fontMetrics().lineSpacing() + 4);
   map_rows->addWidget(legend);
   map_rows->addWidget(scores);
   rows->addLayout(zoom_row);
