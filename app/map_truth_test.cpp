@@ -59,8 +59,15 @@ class MapTruthTest : public Form1Fixture {
 };
 
 TEST_F(MapTruthTest, AfterARunThePageShowsTheScoresTheCommandPrints) {
-  ASSERT_TRUE(form->LoadTruth(kTruth));
-  EXPECT_TRUE(Tools().isVisible());
+  form->ShowPageTools(true);
+  EXPECT_TRUE(Tools().scores->text().startsWith("No truth: "));
+  desktop.answers.push_back(kTruth);
+  Tools().load_truth->click();
+  ASSERT_EQ(desktop.dialogs.size(), 1u);
+  EXPECT_EQ(desktop.dialogs[0].mode, FileDialogMode::kOpen);
+  EXPECT_EQ(desktop.dialogs[0].filters,
+            (QStringList{"Disparity Files (*.pfm *.png)", "All Files (*.*)"}));
+  ASSERT_TRUE(form->Truth().has_value());
   EXPECT_TRUE(Tools().scores->text().startsWith("Truth: truth.pfm."));
   RunWithDefaults();
   // As the README shows `disparity-map --truth app/samples/truth.pfm` printing them.
