@@ -90,7 +90,8 @@ void DisparityRun::Start() {
   }
   try {
     matching::PrepareMap(panels_);
-    map_ = {{settings.parameters, factors_}, {}};
+    const panels::PictureRef& left = panels_.left.GetPicture();
+    map_ = {{settings.parameters, factors_}, {}, left ? left->width : 0, left ? left->height : 0};
     // The note spoke of the map just erased.
     controls_.SetMapNote({});
     rows_ = matching::GridAxis{panels_.left.ScaleHeight(), map_.settings.block.bh}.Count();

@@ -43,10 +43,13 @@ class RunControls {
   virtual void RefuseSetting(int field, const std::string& message) = 0;
 };
 
-// The map a run painted: its settings and each block's result in grid order.
+// The map a run painted: its settings, each block's result in grid order,
+// and the size in pixels of the left picture it was made of.
 struct MapRecord {
   matching::SearchSettings settings;
   std::vector<matching::BlockResult> blocks;
+  int width = 0;
+  int height = 0;
 };
 
 // "Progress: 42%"

@@ -267,8 +267,6 @@ void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     // The run erases the three panels' drawings: what they reached goes with them.
     for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
-    const panels::PictureRef& left = left_view_->Model().GetPicture();
-    map_size_ = left ? QSize(left->width, left->height) : QSize();
     // The map grows in its own colours; the chosen view shows when it is done.
     output_view_->ShowInstead({});
     page_tools_->legend->SetScale(BlockColourScale(run_->Map().settings.block.rx, factors_.x));
@@ -393,7 +391,7 @@ void Form1::ShowMapColours() {
   const MapRecord& map = run_->Map();
   const bool finished = !map.blocks.empty() && !run_->Active();
   std::optional<stereo::DisparityField> disparities;
-  if (finished) disparities = MapDisparities(map, map_size_);
+  if (finished) disparities = MapDisparities(map);
   const QString truth_name = QFileInfo(truth_path_).fileName();
   std::string problem;
   if (truth_ && disparities &&
@@ -449,7 +447,7 @@ void Form1::SaveDisparities() {
   if (!common_dialog_->ShowSave()) return;
   const QString path = common_dialog_->FileName();
   const DisparitiesWrite written = WriteDisparities(
-      MapDisparities(map, map_size_), path, {picture_paths_[0], picture_paths_[1], truth_path_});
+      MapDisparities(map), path, {picture_paths_[0], picture_paths_[1], truth_path_});
   if (!written.problem.empty()) {
     ReportProblem(written.problem);
     return;

@@ -165,7 +165,6 @@ class Form1 : public QWidget, private RunControls {
   QPushButton* save_disparities_ = nullptr;
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
   std::array<QString, 2> picture_paths_;  // likewise
-  QSize map_size_;                        // of the left picture when the map was made
   std::optional<stereo::DisparityField> truth_;
   QString truth_path_;
 };

@@ -154,6 +154,14 @@ TEST_F(MapTruthTest, TheDisparitiesAreSavedAsTheCommandWritesThemAndNeverOverAnI
   EXPECT_TRUE(desktop.dialogs.empty());
 
   RunWithDefaults();
+  // The map knows the size of the picture it was made of, also once a
+  // refused run has left it in place.
+  EXPECT_EQ(form->Run().Map().width, 411);
+  EXPECT_EQ(form->Run().Map().height, 323);
+  Field("Text1").setText("0");
+  Button("Command2").click();
+  desktop.messages.clear();
+  EXPECT_EQ(form->Run().Map().width, 411);
   const stereo::DisparityField d = CommandDisparities();
   desktop.answers.push_back(Path("map.pfm"));
   save.click();

@@ -26,8 +26,8 @@ ColourView ViewOf(const stereo::DisparityField& field, stereo::ColorRange range)
 
 }  // namespace
 
-stereo::DisparityField MapDisparities(const MapRecord& map, QSize left) {
-  return stereo::PixelDisparities(map.blocks, map.settings, left.width(), left.height());
+stereo::DisparityField MapDisparities(const MapRecord& map) {
+  return stereo::PixelDisparities(map.blocks, map.settings, map.width, map.height);
 }
 
 ColourView ViridisView(const stereo::DisparityField& disparities) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
 
 #include "app/disparity_run.h"
 #include "app/map_legend.h"
@@ -9,10 +8,10 @@
 
 namespace app {
 
-// The disparities of a map in pixels for a left picture of `left` pixels,
-// as `disparity-map --pfm` writes them: positive to the left, infinity where
-// no block matched.
-stereo::DisparityField MapDisparities(const MapRecord& map, QSize left);
+// The disparities of a map in pixels over its left picture, as
+// `disparity-map --pfm` writes them: positive to the left, infinity where no
+// block matched.
+stereo::DisparityField MapDisparities(const MapRecord& map);
 
 // A view of the map in other colours than the run's, and its legend.
 struct ColourView {
