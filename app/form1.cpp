@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -313,12 +314,19 @@ void Form1::ConnectPageTools() {
     common_dialog_->SetFilter(kTruthFilter);
     if (common_dialog_->ShowOpen()) LoadTruth(common_dialog_->FileName());
   });
-  AddSaveDisparities();
+  AddOptionsExtras();
   ShowMapColours();
 }
 
-// "Save Disparities As..." beside "Save Output As..." on the Options page.
-void Form1::AddSaveDisparities() {
+// "Save Disparities As..." beside "Save Output As...", and the switch of the
+// pages' tools, on the Options page.
+void Form1::AddOptionsExtras() {
+  tools_switch_ = new QCheckBox("Tools on the pages (Ctrl+T)", &Panel("Picture4"));
+  tools_switch_->setObjectName("PageToolsSwitch");
+  tools_switch_->setToolTip("Zoom, the map's legend and colours, the truth and the scores");
+  tools_switch_->setGeometry(PixelRect(2520, 3000, 3000, 375, factors_));
+  connect(tools_switch_, &QCheckBox::toggled, this, &Form1::ShowPageTools);
+
   save_disparities_ = new QPushButton("Save Disparities As...", &Panel("Picture4"));
   save_disparities_->setObjectName("SaveDisparities");
   save_disparities_->setToolTip("PFM, or KITTI's 16-bit PNG for a name ending in .png");
@@ -595,6 +603,7 @@ void Form1::PlacePages() {
 
 void Form1::ShowPageTools(bool shown) {
   page_tools_shown_ = shown;
+  tools_switch_->setChecked(shown);
   PlacePages();
 }
 

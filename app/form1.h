@@ -20,6 +20,7 @@
 #include "panels/panels.h"
 #include "stereo/disparity_field.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -118,7 +119,7 @@ class Form1 : public QWidget, private RunControls {
   void ShowMapColours();
   void SaveDisparities();
   void PictureOpened(PictureSide side, const QString& path);
-  void AddSaveDisparities();
+  void AddOptionsExtras();
   FileCommandContext Files();
   PanelView& ViewOf(PictureSide side) const;
   void ShowPictureNames();
@@ -163,6 +164,7 @@ class Form1 : public QWidget, private RunControls {
   bool page_tools_shown_ = false;
   QRect page_;  // the page the resize rule gives, in pixels
   QPushButton* save_disparities_ = nullptr;
+  QCheckBox* tools_switch_ = nullptr;
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
   std::array<QString, 2> picture_paths_;  // likewise
   std::optional<stereo::DisparityField> truth_;

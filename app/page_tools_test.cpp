@@ -3,6 +3,7 @@
 // map's colours on the Output page.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
@@ -52,6 +53,14 @@ TEST_F(PageToolsTest, CtrlTShowsTheToolsUnderThePagesTheyServe) {
   QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
   EXPECT_FALSE(Tools().isVisible());
   EXPECT_EQ(form->Panel("Picture3").Page(), kPage);
+
+  // The switch on the Options page says and sets the same.
+  QCheckBox& tools_switch = *form->findChild<QCheckBox*>("PageToolsSwitch");
+  EXPECT_FALSE(tools_switch.isChecked());
+  tools_switch.click();
+  EXPECT_TRUE(form->PageToolsShown());
+  QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_FALSE(tools_switch.isChecked());
 }
 
 TEST_F(PageToolsTest, TheZoomButtonsZoomAndSayHowFar) {
