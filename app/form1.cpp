@@ -28,13 +28,9 @@
 #include "app/file_commands.h"
 #include "app/guarded_step.h"
 #include "app/logical_units.h"
-#include "app/map_files.h"
 #include "app/map_legend.h"
-#include "app/map_views.h"
 #include "app/readouts.h"
 #include "panels/picture_file.h"
-#include "stereo/truth_file.h"
-#include "stereo/truth_score.h"
 
 namespace app {
 namespace {
@@ -98,9 +94,6 @@ constexpr std::array<std::string_view, 5> kResizedPanels = {"Picture1", "Picture
 
 constexpr std::array<std::string_view, 4> kRunButtons = {"Command1", "Command2", "Command3",
                                                          "Command4"};  // by RunButton
-
-// A pixel off by more than this counts as bad, as `disparity-map` counts by default.
-constexpr double kBadThreshold = 2.0;
 
 constexpr std::array<std::string_view, 4> kSettingFields = {"Text1", "Text2", "Text3", "Text4"};
 
@@ -268,9 +261,7 @@ void Form1::ConnectEvents() {
   connect(run_buttons_[std::size_t(RunButton::kStart)], &QPushButton::clicked, this, [this] {
     // The run erases the three panels' drawings: what they reached goes with them.
     for (PanelView* view : {left_view_, right_view_, output_view_}) view->ForgetReach();
-    // The map grows in its own colours; the chosen view shows when it is done.
-    output_view_->ShowInstead({});
-    page_tools_->legend->SetScale(BlockColourScale(run_->Map().settings.block.rx, factors_.x));
+    output_page_->RunStarting();
     run_->Start();
     SyncPanels();
     ShowMapColours();
@@ -303,6 +294,8 @@ void Form1::ConnectEvents() {
 void Form1::ConnectPageTools() {
   page_tools_ = new PageTools(this);
   page_tools_->hide();
+  output_page_ = std::make_unique<OutputPage>(OutputPage::Parts{
+      *run_, *output_view_, *page_tools_, *common_dialog_, desktop_, this, factors_});
   PageTools& t = *page_tools_;
   connect(t.fit, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Fit(); });
   connect(t.actual, &QPushButton::clicked, page_zoom_, [this] { page_zoom_->Set(Zoom(1)); });
@@ -311,8 +304,7 @@ void Form1::ConnectPageTools() {
   page_zoom_->OnChange([this](Zoom zoom) { page_tools_->ShowZoom(zoom); });
   connect(t.colours, &QComboBox::currentIndexChanged, this, &Form1::ShowMapColours);
   connect(t.load_truth, &QPushButton::clicked, this, [this] {
-    common_dialog_->SetFilter(kTruthFilter);
-    if (common_dialog_->ShowOpen()) LoadTruth(common_dialog_->FileName());
+    if (output_page_->BrowseTruth(LeftSize())) TruthLoaded();
   });
   AddOptionsExtras();
   ShowMapColours();
@@ -331,7 +323,9 @@ void Form1::AddOptionsExtras() {
   save_disparities_->setObjectName("SaveDisparities");
   save_disparities_->setToolTip("PFM, or KITTI's 16-bit PNG for a name ending in .png");
   save_disparities_->setGeometry(PixelRect(2520, 3960, 2055, 375, factors_));
-  connect(save_disparities_, &QPushButton::clicked, this, &Form1::SaveDisparities);
+  connect(save_disparities_, &QPushButton::clicked, this, [this] {
+    output_page_->SaveDisparities({picture_paths_[0], picture_paths_[1]});
+  });
   controls_.emplace("SaveDisparities", save_disparities_);
 }
 
@@ -372,97 +366,32 @@ void Form1::PictureOpened(PictureSide side, const QString& path) {
   picture_paths_[std::size_t(side)] = path;
   ShowPictureNames();
   // A truth belongs to the pair it came with.
-  truth_.reset();
-  truth_path_.clear();
+  output_page_->ForgetTruth();
   ShowMapColours();
 }
 
 bool Form1::LoadTruth(const QString& path) {
-  const panels::PictureRef& left = left_view_->Model().GetPicture();
-  const std::optional<stereo::FieldSize> size =
-      left ? std::optional(stereo::FieldSize{left->width, left->height}) : std::nullopt;
-  stereo::FieldRead read = stereo::ReadTruth(path.toStdString(), size);
-  if (!read.error.empty()) {
-    ReportProblem(read.error);
-    return false;
-  }
-  truth_ = std::move(read.field);
-  truth_path_ = path;
-  ShowPageTools(true);  // where the scores are
-  ShowMapColours();
+  if (!output_page_->LoadTruth(path, LeftSize())) return false;
+  TruthLoaded();
   return true;
 }
 
-// The chosen colours of the finished map with their legend, and the scores
-// against the truth as `disparity-map --truth` prints them.
-void Form1::ShowMapColours() {
-  const MapRecord& map = run_->Map();
-  const bool finished = !map.blocks.empty() && !run_->Active();
-  std::optional<stereo::DisparityField> disparities;
-  if (finished) disparities = MapDisparities(map);
-  const QString truth_name = QFileInfo(truth_path_).fileName();
-  std::string problem;
-  if (truth_ && disparities &&
-      (truth_->width != disparities->width || truth_->height != disparities->height)) {
-    problem = stereo::SizeMismatch(truth_name.toStdString(), {truth_->width, truth_->height},
-                                   {disparities->width, disparities->height});
-  }
-  const bool scored = truth_ && disparities && problem.empty();
-  QString scores;
-  if (!truth_) {
-    scores = "No truth: Load Truth..., or drop a PFM or KITTI PNG on this page, to score the map.";
-  } else if (!disparities) {
-    scores = "Truth: " + truth_name + ". Start scores the map against it.";
-  } else if (!scored) {
-    scores = QString::fromStdString(problem);
-  } else {
-    const stereo::TruthScore score =
-        stereo::ScoreAgainstTruth(*disparities, *truth_, kBadThreshold);
-    scores = QString::fromStdString(stereo::FormatTruthScore(score, kBadThreshold)).trimmed();
-  }
-  page_tools_->ShowScores(scores);
-  page_tools_->EnableError(scored);
-
-  const MapColours colours = page_tools_->Colours();
-  std::optional<ColourView> view;
-  if (colours == MapColours::kViridis && disparities) view = ViridisView(*disparities);
-  if (colours == MapColours::kError && scored) view = ErrorView(*disparities, *truth_);
-  if (view) {
-    output_view_->ShowInstead(view->image);
-    page_tools_->legend->SetScale(view->scale);
-    return;
-  }
-  output_view_->ShowInstead({});
-  std::int32_t rx = map.settings.block.rx;
-  if (map.blocks.empty()) {
-    // Before any run, the deviation its field holds.
-    bool number = false;
-    const int pixels = setting_fields_[2]->text().trimmed().toInt(&number);
-    rx = (number && pixels > 0 && pixels < 100000 ? pixels : 18) * factors_.x;
-  }
-  page_tools_->legend->SetScale(BlockColourScale(rx, factors_.x));
+void Form1::TruthLoaded() {
+  ShowPageTools(true);  // where the scores are
+  ShowMapColours();
 }
 
-// Writes the map's disparities as `disparity-map` does, to a file that is
-// none of the pair's or the truth's.
-void Form1::SaveDisparities() {
-  const MapRecord& map = run_->Map();
-  if (map.blocks.empty()) {
-    ReportProblem("There is no map to save yet: Start makes one.");
-    return;
-  }
-  common_dialog_->SetFilter(kDisparitiesFilter);
-  if (!common_dialog_->ShowSave()) return;
-  const QString path = common_dialog_->FileName();
-  const DisparitiesWrite written = WriteDisparities(
-      MapDisparities(map), path, {picture_paths_[0], picture_paths_[1], truth_path_});
-  if (!written.problem.empty()) {
-    ReportProblem(written.problem);
-    return;
-  }
-  QString text = "Disparities have been saved to " + path;
-  if (!written.note.empty()) text += "\n" + QString::fromStdString(written.note);
-  desktop_.ShowMessage(this, MessageIcon::kInformation, "Success", text);
+std::optional<stereo::FieldSize> Form1::LeftSize() const {
+  const panels::PictureRef& left = left_view_->Model().GetPicture();
+  if (!left) return std::nullopt;
+  return stereo::FieldSize{left->width, left->height};
+}
+
+// Before any run, the legend shows the deviation its field holds.
+void Form1::ShowMapColours() {
+  bool number = false;
+  const int pixels = setting_fields_[2]->text().trimmed().toInt(&number);
+  output_page_->Show((number && pixels > 0 && pixels < 100000 ? pixels : 18) * factors_.x);
 }
 
 void Form1::OpenPair(const QStringList& files) {

@@ -12,6 +12,7 @@
 #include "app/control_table.h"
 #include "app/desktop.h"
 #include "app/disparity_run.h"
+#include "app/output_page.h"
 #include "app/page_tools.h"
 #include "app/page_zoom.h"
 #include "app/panel_view.h"
@@ -88,7 +89,7 @@ class Form1 : public QWidget, private RunControls {
   // when it could not be read or does not fit the left picture. A newly
   // opened picture forgets the truth.
   bool LoadTruth(const QString& path);
-  const std::optional<stereo::DisparityField>& Truth() const { return truth_; }
+  const std::optional<stereo::DisparityField>& Truth() const { return output_page_->Truth(); }
 
   // Client area in logical units, and the status bar's height.
   float ScaleWidth() const;
@@ -117,7 +118,8 @@ class Form1 : public QWidget, private RunControls {
   void PlacePages();
   void ConnectPageTools();
   void ShowMapColours();
-  void SaveDisparities();
+  void TruthLoaded();
+  std::optional<stereo::FieldSize> LeftSize() const;
   void PictureOpened(PictureSide side, const QString& path);
   void AddOptionsExtras();
   FileCommandContext Files();
@@ -167,8 +169,7 @@ class Form1 : public QWidget, private RunControls {
   QCheckBox* tools_switch_ = nullptr;
   std::array<QString, 2> picture_names_;  // by PictureSide; empty for the built-in pictures
   std::array<QString, 2> picture_paths_;  // likewise
-  std::optional<stereo::DisparityField> truth_;
-  QString truth_path_;
+  std::unique_ptr<OutputPage> output_page_;
 };
 
 }  // namespace app
