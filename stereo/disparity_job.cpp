@@ -97,10 +97,9 @@ DisparityField PixelDisparities(const std::vector<matching::BlockResult>& blocks
         std::clamp<std::int64_t>(panels::PixelOf(static_cast<double>(unit), factor), -1, size));
   };
   for (const matching::BlockResult& b : blocks) {
-    // -d computed in 64 bits: no wrap, and a zero offset stays +0.
+    // A zero offset stays +0.
     const float value =
-        b.accepted ? static_cast<float>(static_cast<double>(-std::int64_t{b.disparity}) / f.x)
-                   : kNoMatch;
+        b.accepted ? static_cast<float>(panels::DisparityPixels(b.disparity, f.x)) : kNoMatch;
     const int left = std::max(pixel(b.x, f.x, width), 0);
     const int right = std::min(pixel(std::int64_t{b.x} + p.bw, f.x, width), width - 1);
     const int top = std::max(pixel(b.y, f.y, height), 0);
