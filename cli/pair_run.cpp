@@ -214,8 +214,8 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
       !refusal.empty()) {
     return fail(kUsageError, refusal + "\nRun with --help for more information.");
   }
-  r.blocks = matching::GridBlockCount(std::int64_t{size.width} * in.settings.factors.x,
-                                      std::int64_t{size.height} * in.settings.factors.y,
+  r.blocks = matching::GridBlockCount(panels::UnitsOf(size.width, in.settings.factors.x),
+                                      panels::UnitsOf(size.height, in.settings.factors.y),
                                       in.settings.block);
 
   const Clock::time_point search_start = Clock::now();

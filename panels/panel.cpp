@@ -11,7 +11,7 @@ namespace {
 std::int32_t NaturalSize(const PictureRef& picture, TwipsPerPixel f, bool horizontal) {
   if (!picture) return 0;
   const std::int64_t size =
-      horizontal ? std::int64_t{picture->width} * f.x : std::int64_t{picture->height} * f.y;
+      horizontal ? UnitsOf(picture->width, f.x) : UnitsOf(picture->height, f.y);
   if (size > std::numeric_limits<std::int32_t>::max()) {
     throw std::overflow_error("picture is too large to measure");
   }

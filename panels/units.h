@@ -23,6 +23,9 @@ struct TwipsPerPixel {
 int TwipsFromDpi(double dpi);
 TwipsPerPixel TwipsFromDpi(double dpi_x, double dpi_y);
 
+// The logical length of a whole number of pixels, in 64 bits: no wrap.
+constexpr std::int64_t UnitsOf(std::int64_t pixels, int factor) { return pixels * factor; }
+
 // The pixel that holds a logical coordinate: floor(logical / factor).
 // Far-away coordinates are pinned at +-1e12 pixels, well outside every panel,
 // so that nothing downstream can overflow.

@@ -31,8 +31,8 @@ std::string WorkRefusal(const matching::GridWork& work, const RefusalWords& word
 std::string MapRefusal(int width, int height, const MapSettings& settings,
                        const RefusalWords& words) {
   const panels::TwipsPerPixel f = settings.search.factors;
-  const std::int64_t units_x = std::int64_t{width} * f.x;
-  const std::int64_t units_y = std::int64_t{height} * f.y;
+  const std::int64_t units_x = panels::UnitsOf(width, f.x);
+  const std::int64_t units_y = panels::UnitsOf(height, f.y);
   const std::int64_t blocks = matching::GridBlockCount(units_x, units_y, settings.search.block);
   if (blocks > kMaxBlocks) {
     return "these settings cut " + words.picture + " into " + std::to_string(blocks) +
