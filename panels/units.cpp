@@ -23,6 +23,10 @@ TwipsPerPixel TwipsFromDpi(double dpi_x, double dpi_y) {
   return {TwipsFromDpi(dpi_x), TwipsFromDpi(dpi_y)};
 }
 
+PixelSpan SpanBetween(double from, double to, int factor) {
+  return {PixelOf(from, factor), PixelOf(to, factor)};
+}
+
 double DisparityPixels(std::int32_t offset, int factor) {
   return static_cast<double>(-std::int64_t{offset}) / factor;
 }

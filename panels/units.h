@@ -37,6 +37,17 @@ std::int64_t PixelOf(double logical, int factor);
 // -offset / factor, in double precision, computed without wrapping.
 double DisparityPixels(std::int32_t offset, int factor);
 
+// The pixels first ... last that a box from logical coordinate `from` to `to`
+// (from <= to) covers as a panel paints it: the pixels holding both ends
+// included. Boxes that share an edge share its pixels, and the one painted
+// later shows there.
+struct PixelSpan {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+  bool Holds(std::int64_t pixel) const { return pixel >= first && pixel <= last; }
+};
+PixelSpan SpanBetween(double from, double to, int factor);
+
 // Whole pixels a logical length covers (a partly covered pixel counts); none
 // for a length of 0 or less.
 std::int64_t PixelsCovering(std::int64_t logical, int factor);
