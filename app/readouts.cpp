@@ -3,10 +3,9 @@
 namespace app {
 namespace {
 
-// The pixels [first, last] a block spans on one axis, as its painted box does.
+// Whether a block spans the pixel on one axis, as its painted box does.
 bool Spans(std::int32_t at, std::int32_t size, int factor, int pixel) {
-  return pixel >= panels::PixelOf(at, factor) &&
-         pixel <= panels::PixelOf(static_cast<double>(at) + size, factor);
+  return panels::SpanBetween(at, static_cast<double>(at) + size, factor).Holds(pixel);
 }
 
 QString Pixels(std::int64_t units, int factor) {

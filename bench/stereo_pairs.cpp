@@ -155,7 +155,8 @@ StereoPair SyntheticPair(int width, int height) {
 }
 
 panels::Panel PanelShowing(const panels::PictureRef& picture, panels::TwipsPerPixel f) {
-  panels::Panel panel(f, 0, 0, picture->width * f.x, picture->height * f.y);
+  panels::Panel panel(f, 0, 0, static_cast<std::int32_t>(panels::UnitsOf(picture->width, f.x)),
+                      static_cast<std::int32_t>(panels::UnitsOf(picture->height, f.y)));
   panel.SetPicture(picture);
   return panel;
 }

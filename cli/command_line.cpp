@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "cli/disparity_tool.h"
+#include "cli/outputs.h"
 #include "panels/whole_file.h"
 #include "stereo/disparity_job.h"
 #include "stereo/middlebury.h"
@@ -60,10 +62,10 @@ void AddSearchOptions(CLI::App& app, Options& o) {
   AddSetting(app, "--v-deviation", o.settings[3], "Vertical search deviation in pixels");
   app.add_option("--units-per-pixel", o.units_per_pixel,
                  "Display factor: logical units (1/1440 inch) per pixel")
-      ->check(CLI::Range(1, 1440))
+      ->check(CLI::Range(1, panels::kMaxTwipsPerPixel))
       ->capture_default_str();
   app.add_option("--threads", o.threads, "Threads sharing the blocks (default: all cores)")
-      ->check(CLI::Range(1, 256));
+      ->check(CLI::Range(1, matching::kMaxThreads));
   app.add_flag("--no-work-limit", o.no_work_limit,
                "Run even when the settings compare more than " +
                    matching::RoundedCount(stereo::kMaxWork) +
@@ -286,13 +288,10 @@ struct NamedFile {
 // The outputs the options name, each with its option.
 std::vector<NamedFile> NamedOutputs(const Options& o) {
   std::vector<NamedFile> named;
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"-o", &o.output},           {"--pfm", &o.pfm},       {"--blocks", &o.blocks},
-      {"--disp-png", &o.disp_png}, {"--report", &o.report}, {"--color", &o.color},
-      {"--depth", &o.depth},       {"--ply", &o.ply},       {"--confidence", &o.confidence}};
-  for (const auto& [option, path] : outputs) {
-    if (!path->empty()) named.push_back({option, *path});
+  for (const OutputOption& each : kOutputOptions) {
+    if (!(o.*each.path).empty()) named.push_back({each.option, o.*each.path});
   }
+  if (!o.report.empty()) named.push_back({"--report", o.report});
   return named;
 }
 
@@ -354,14 +353,10 @@ std::string MiddleburyRefusal(const Options& o) {
            ".pfm, which is a scene's ground truth";
   }
   if (o.middlebury.size() > 1) {
-    const std::pair<const char*, const std::string*> one_file[] = {
-        {"-o", &o.output},       {"--pfm", &o.pfm},
-        {"--blocks", &o.blocks}, {"--disp-png", &o.disp_png},
-        {"--color", &o.color},   {"--depth", &o.depth},
-        {"--ply", &o.ply},       {"--confidence", &o.confidence}};
-    for (const auto& [option, path] : one_file) {
-      if (!path->empty()) {
-        return std::string(option) + " names one file: give it with one --middlebury folder only";
+    for (const OutputOption& each : kOutputOptions) {
+      if (!(o.*each.path).empty()) {
+        return std::string(each.option) +
+               " names one file: give it with one --middlebury folder only";
       }
     }
   }
@@ -384,9 +379,10 @@ std::string Refusal(Options& o) {
   } else {
     if (o.left.empty()) return "LEFT is required";
     if (o.right.empty()) return "RIGHT is required";
-    if (o.output.empty() && o.pfm.empty() && o.blocks.empty() && o.disp_png.empty() &&
-        o.color.empty() && o.depth.empty() && o.ply.empty() && o.report.empty() &&
-        o.truth.empty() && o.confidence.empty()) {
+    const OutputPaths outputs = OutputPathsOf(o);
+    const bool writes = std::any_of(outputs.All().begin(), outputs.All().end(),
+                                    [](const std::string& path) { return !path.empty(); });
+    if (!writes && o.report.empty() && o.truth.empty()) {
       return "nothing to do: give -o, --pfm, --blocks, --disp-png, --color, --depth, --ply, "
              "--report or --truth";
     }
@@ -421,7 +417,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                              std::ostream& err) {
   CommandLine result;
   Options& o = result.options;
-  o.threads = static_cast<int>(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
+  o.threads = static_cast<int>(
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, matching::kMaxThreads));
   CLI::App app(kDescription, "disparity-map");
   app.formatter(std::make_shared<Formatter>());
   app.get_formatter()->column_width(30);

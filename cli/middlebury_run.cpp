@@ -67,7 +67,7 @@ int RunScene(const Options& o, const std::string& dir, bool progress, std::ostre
       files.left,      files.right,       files.truth, files.mask, {conversion.parameters, factors},
       o.bad_threshold, files.calibration, c.width,     c.height,   dense};
   PairOutputs out = OutputsOf(o);
-  out.pfm = results.disparities;
+  out.paths[Output::kPfm] = results.disparities;
   out.camera = camera;
   PairRun run = RunPair(in, out, o.threads, o.quiet, progress, notes);
   run.report.name = scene.name;

@@ -1,5 +1,6 @@
 #include "cli/pair_run.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -73,37 +74,33 @@ std::string WriteColorView(Written& w, const std::string& path) {
 // Every file the outputs name, or the first failure.
 std::string WriteOutputs(Written& w, bool quiet, std::ostream& notes) {
   using Writer = std::function<std::string(Written&, const std::string&)>;
-  const PairOutputs& o = w.out;
-  const std::pair<const std::string&, Writer> outputs[] = {
-      {o.map,
-       [](Written& w, const std::string& p) { return panels::SavePictureAs(w.result.map, p); }},
-      {o.pfm,
-       [](Written& w, const std::string& p) {
-         return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.pixels));
-       }},
-      {o.blocks,
-       [](Written& w, const std::string& p) {
-         return stereo::WriteFileWhole(p, stereo::BlockTable(w.result.blocks));
-       }},
-      {o.disp_png, WriteKittiPng},
-      {o.color, WriteColorView},
-      {o.depth,
-       [](Written& w, const std::string& p) {
-         return stereo::WriteFileWhole(
-             p, stereo::EncodePfm(stereo::DepthOf(w.result.pixels, *w.out.camera)));
-       }},
-      {o.ply,
-       [](Written& w, const std::string& p) {
-         return stereo::WriteFileWhole(
-             p, stereo::EncodePly(stereo::DepthOf(w.result.pixels, *w.out.camera), w.left,
-                                  *w.out.camera));
-       }},
-      {o.confidence,
-       [](Written& w, const std::string& p) {
-         return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.confidence));
-       }},
+  // In the order of Output.
+  const std::array<Writer, kOutputCount> writers = {
+      [](Written& w, const std::string& p) { return panels::SavePictureAs(w.result.map, p); },
+      [](Written& w, const std::string& p) {
+        return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.pixels));
+      },
+      [](Written& w, const std::string& p) {
+        return stereo::WriteFileWhole(p, stereo::BlockTable(w.result.blocks));
+      },
+      WriteKittiPng,
+      WriteColorView,
+      [](Written& w, const std::string& p) {
+        return stereo::WriteFileWhole(
+            p, stereo::EncodePfm(stereo::DepthOf(w.result.pixels, *w.out.camera)));
+      },
+      [](Written& w, const std::string& p) {
+        return stereo::WriteFileWhole(
+            p, stereo::EncodePly(stereo::DepthOf(w.result.pixels, *w.out.camera), w.left,
+                                 *w.out.camera));
+      },
+      [](Written& w, const std::string& p) {
+        return stereo::WriteFileWhole(p, stereo::EncodePfm(w.result.confidence));
+      },
   };
-  for (const auto& [path, write] : outputs) {
+  for (const OutputOption& each : kOutputOptions) {
+    const std::string& path = w.out.paths[each.output];
+    const Writer& write = writers[static_cast<std::size_t>(each.output)];
     if (path.empty()) continue;
     w.note.clear();
     const std::string error = write(w, path);
@@ -142,16 +139,9 @@ PairRun Finish(PairRun& run, const stereo::DisparityMap& result, const panels::P
 
 PairOutputs OutputsOf(const Options& o) {
   PairOutputs out;
-  out.map = o.output;
-  out.pfm = o.pfm;
-  out.blocks = o.blocks;
-  out.disp_png = o.disp_png;
-  out.color = o.color;
+  out.paths = OutputPathsOf(o);
   out.color_range = o.color_range;
   out.color_truth = o.color_truth;
-  out.depth = o.depth;
-  out.ply = o.ply;
-  out.confidence = o.confidence;
   out.work_limit = !o.no_work_limit;
   return out;
 }
@@ -170,10 +160,9 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   };
   // Checked before the run, which may take long, and for the pictures too,
   // whose writer would replace a device with a file.
-  for (const std::string* path : {&out.map, &out.pfm, &out.blocks, &out.disp_png, &out.color,
-                                  &out.depth, &out.ply, &out.confidence}) {
-    if (path->empty()) continue;
-    if (const std::string problem = stereo::OutputProblem(*path); !problem.empty()) {
+  for (const std::string& path : out.paths.All()) {
+    if (path.empty()) continue;
+    if (const std::string problem = stereo::OutputProblem(path); !problem.empty()) {
       return fail(kFileError, problem);
     }
   }
@@ -225,8 +214,8 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
       !refusal.empty()) {
     return fail(kUsageError, refusal + "\nRun with --help for more information.");
   }
-  r.blocks = matching::GridBlockCount(std::int64_t{size.width} * in.settings.factors.x,
-                                      std::int64_t{size.height} * in.settings.factors.y,
+  r.blocks = matching::GridBlockCount(panels::UnitsOf(size.width, in.settings.factors.x),
+                                      panels::UnitsOf(size.height, in.settings.factors.y),
                                       in.settings.block);
 
   const Clock::time_point search_start = Clock::now();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/outputs.h"
 #include "cli/report_json.h"
 #include "matching/matching.h"
 #include "stereo/depth.h"
@@ -31,16 +32,9 @@ struct PairInputs {
 // What it writes (an empty path is not written), and whether a run above
 // kMaxWork goes on.
 struct PairOutputs {
-  std::string map;
-  std::string pfm;
-  std::string blocks;
-  std::string disp_png;
-  std::string color;
+  OutputPaths paths;
   std::optional<stereo::ColorRange> color_range;  // the data's range when not given
   bool color_truth = false;
-  std::string depth;
-  std::string ply;
-  std::string confidence;                     // a dense map's, as a PFM
   std::optional<stereo::DepthCamera> camera;  // needed for depth and ply
   bool work_limit = true;                     // false: a run of any size goes on
 };

@@ -9,6 +9,7 @@
 
 #include "matching/dense_choice.h"
 #include "matching/dense_costs.h"
+#include "matching/search.h"
 
 namespace matching {
 namespace {
@@ -57,7 +58,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   const ComponentPlanes left_planes(left);
   const ComponentPlanes right_planes(right);
   // Each thread takes a band of rows at a time, the column sums started anew.
-  const int count = std::clamp(threads, 1, 256);
+  const int count = std::clamp(threads, 1, kMaxThreads);
   const int bands = std::min(left.height, 4 * count);
   std::atomic<int> next{0};
   std::exception_ptr failure;

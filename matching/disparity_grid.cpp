@@ -35,7 +35,7 @@ std::vector<BlockResult> ComputeDisparityGrid(const panels::Panel& left, const p
       if (!failure) failure = std::current_exception();
     }
   };
-  const int helpers = std::clamp<int>(threads, 1, 256) - 1;
+  const int helpers = std::clamp<int>(threads, 1, kMaxThreads) - 1;
   std::vector<std::thread> pool;
   pool.reserve(helpers);
   for (int t = 0; t < helpers; ++t) pool.emplace_back(work);

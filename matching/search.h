@@ -45,6 +45,9 @@ struct Match {
 using BlockSearch = std::function<Match(const panels::Panel& left, const panels::Panel& right,
                                         BlockPosition block, const SearchSettings& settings)>;
 
+// Most threads one run shares its work among.
+inline constexpr int kMaxThreads = 256;
+
 // Only scores strictly below this are accepted: 3 x the vertical factor.
 double AcceptanceThreshold(panels::TwipsPerPixel factors);
 

@@ -11,7 +11,7 @@ namespace {
 std::int32_t NaturalSize(const PictureRef& picture, TwipsPerPixel f, bool horizontal) {
   if (!picture) return 0;
   const std::int64_t size =
-      horizontal ? std::int64_t{picture->width} * f.x : std::int64_t{picture->height} * f.y;
+      horizontal ? UnitsOf(picture->width, f.x) : UnitsOf(picture->height, f.y);
   if (size > std::numeric_limits<std::int32_t>::max()) {
     throw std::overflow_error("picture is too large to measure");
   }
@@ -65,9 +65,10 @@ void Panel::Cls() {
 void Panel::Line(double x1, double y1, double x2, double y2, Colour colour, BoxStyle style) {
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
   const TwipsPerPixel f = scale_;
+  const PixelSpan across = SpanBetween(std::min(x1, x2), std::max(x1, x2), f.x);
+  const PixelSpan down = SpanBetween(std::min(y1, y2), std::max(y1, y2), f.y);
   const DrawnBox& box = drawings_.emplace_back(
-      DrawnBox{PixelOf(std::min(x1, x2), f.x), PixelOf(std::min(y1, y2), f.y),
-               PixelOf(std::max(x1, x2), f.x), PixelOf(std::max(y1, y2), f.y), colour, style});
+      DrawnBox{across.first, down.first, across.last, down.last, colour, style});
   drawn_width_ = std::max(drawn_width_, box.right + 1);
   drawn_height_ = std::max(drawn_height_, box.bottom + 1);
 }

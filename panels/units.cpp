@@ -15,12 +15,20 @@ int TwipsFromDpi(double dpi) {
   const double twips = std::nearbyint(1440.0 / dpi);
   std::fesetround(saved);
   if (twips < 1.0) return 1;
-  if (twips > 1440.0) return 1440;
+  if (twips > kMaxTwipsPerPixel) return kMaxTwipsPerPixel;
   return static_cast<int>(twips);
 }
 
 TwipsPerPixel TwipsFromDpi(double dpi_x, double dpi_y) {
   return {TwipsFromDpi(dpi_x), TwipsFromDpi(dpi_y)};
+}
+
+PixelSpan SpanBetween(double from, double to, int factor) {
+  return {PixelOf(from, factor), PixelOf(to, factor)};
+}
+
+double DisparityPixels(std::int32_t offset, int factor) {
+  return static_cast<double>(-std::int64_t{offset}) / factor;
 }
 
 std::int64_t PixelOf(double logical, int factor) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -68,6 +69,24 @@ TEST(PixelsCovering, CountsPartlyCoveredPixels) {
   EXPECT_EQ(PixelsCovering(15, 15), 1);
   EXPECT_EQ(PixelsCovering(16, 15), 2);
   EXPECT_EQ(PixelsCovering(INT64_MAX, 1), INT64_MAX);
+}
+
+TEST(DisparityPixels, TurnsAnOffsetIntoTheFilesSignWithoutWrapping) {
+  struct Case {
+    std::int32_t offset;
+    int factor;
+    double pixels;
+  };
+  const Case cases[] = {
+      {-720, 15, 48},  // a match 48 px to the left
+      {45, 15, -3},    // to the right
+      {-7, 15, 7.0 / 15}, {INT32_MIN, 1, 2147483648.0}, {INT32_MIN, 1440, 2147483648.0 / 1440},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DisparityPixels(c.offset, c.factor), c.pixels) << c.offset << " / " << c.factor;
+  }
+  // No match offset: +0, not -0.
+  EXPECT_FALSE(std::signbit(DisparityPixels(0, 15)));
 }
 
 }  // namespace

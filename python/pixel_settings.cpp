@@ -46,14 +46,16 @@ long long WholeNumberIn(const py::handle& value, const char* name, long long low
 }  // namespace
 
 int UnitsPerPixel(const py::handle& value) {
-  return static_cast<int>(WholeNumberIn(value, "units_per_pixel", 1, 1440, ""));
+  return static_cast<int>(
+      WholeNumberIn(value, "units_per_pixel", 1, panels::kMaxTwipsPerPixel, ""));
 }
 
 int ThreadCount(const py::handle& value) {
-  const auto threads =
-      static_cast<int>(WholeNumberIn(value, "threads", 0, 256, ", 0 for every core"));
+  const auto threads = static_cast<int>(
+      WholeNumberIn(value, "threads", 0, matching::kMaxThreads, ", 0 for every core"));
   if (threads > 0) return threads;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 256u));
+  return static_cast<int>(
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, matching::kMaxThreads));
 }
 
 matching::SearchSettings ConvertPixelSettings(const PixelSettings& settings) {

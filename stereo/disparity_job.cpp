@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "stereo/color_view.h"
 
@@ -31,8 +32,8 @@ std::string WorkRefusal(const matching::GridWork& work, const RefusalWords& word
 std::string MapRefusal(int width, int height, const MapSettings& settings,
                        const RefusalWords& words) {
   const panels::TwipsPerPixel f = settings.search.factors;
-  const std::int64_t units_x = std::int64_t{width} * f.x;
-  const std::int64_t units_y = std::int64_t{height} * f.y;
+  const std::int64_t units_x = panels::UnitsOf(width, f.x);
+  const std::int64_t units_y = panels::UnitsOf(height, f.y);
   const std::int64_t blocks = matching::GridBlockCount(units_x, units_y, settings.search.block);
   if (blocks > kMaxBlocks) {
     return "these settings cut " + words.picture + " into " + std::to_string(blocks) +
@@ -91,20 +92,19 @@ DisparityField PixelDisparities(const std::vector<matching::BlockResult>& blocks
   const panels::TwipsPerPixel f = settings.factors;
   const matching::BlockParameters& p = settings.block;
   DisparityField field{width, height, std::vector<float>(std::size_t(width) * height, kNoMatch)};
-  // The pixel that holds a logical unit, held just outside the field.
-  const auto pixel = [](std::int64_t unit, int factor, int size) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(panels::PixelOf(static_cast<double>(unit), factor), -1, size));
+  // The pixels a block's painted box covers, within the field.
+  const auto span = [](std::int32_t at, std::int32_t size, int factor, int limit) {
+    const panels::PixelSpan s = panels::SpanBetween(at, static_cast<double>(at) + size, factor);
+    return std::pair{static_cast<int>(std::clamp<std::int64_t>(s.first, 0, limit)),
+                     static_cast<int>(std::clamp<std::int64_t>(s.last, -1, limit - 1))};
   };
+  // In grid order, so a later block takes the edge it shares with an earlier one.
   for (const matching::BlockResult& b : blocks) {
-    // -d computed in 64 bits: no wrap, and a zero offset stays +0.
+    // A zero offset stays +0.
     const float value =
-        b.accepted ? static_cast<float>(static_cast<double>(-std::int64_t{b.disparity}) / f.x)
-                   : kNoMatch;
-    const int left = std::max(pixel(b.x, f.x, width), 0);
-    const int right = std::min(pixel(std::int64_t{b.x} + p.bw, f.x, width), width - 1);
-    const int top = std::max(pixel(b.y, f.y, height), 0);
-    const int bottom = std::min(pixel(std::int64_t{b.y} + p.bh, f.y, height), height - 1);
+        b.accepted ? static_cast<float>(panels::DisparityPixels(b.disparity, f.x)) : kNoMatch;
+    const auto [left, right] = span(b.x, p.bw, f.x, width);
+    const auto [top, bottom] = span(b.y, p.bh, f.y, height);
     if (left > right) continue;
     for (int y = top; y <= bottom; ++y) {
       std::fill(field.values.begin() + std::ptrdiff_t(y) * width + left,

@@ -131,7 +131,45 @@ TEST_F(ComputeDisparityMapTest, CropsOrPadsTheRightPictureToTheLeftOnesSize) {
   }
 }
 
+TEST_F(ComputeDisparityMapTest, TheEntryPointRefusesBeforeAnyWorkOrGivesTheSameMap) {
+  const PictureRef left = Texture(37, 23, 1);
+  const PictureRef right = Shifted(left, 37, 2);
+  const matching::SearchSettings fine{{75, 60, 45, 15}, kScale};
+  const DisparityMap plain = ComputeDisparityMap(left, right, fine, 1);
+  const DisparityMap map = ComputeMap(left, right, {fine, 2, true});
+  EXPECT_EQ(map.pixels.values, plain.pixels.values);
+  EXPECT_EQ(map.map.pixels, plain.map.pixels);
+
+  struct Case {
+    MapSettings settings;
+    std::string refusal;
+  };
+  // 37 x 23 pixels at 1440 units per pixel in blocks of 1 x 1 units; at 1
+  // unit per pixel, 851 blocks.
+  const Case cases[] = {
+      {{{{1, 1, 0, 0}, {1440, 1440}}, 1, true},
+       "these settings cut L.png into 1764633600 blocks, more than the 16777216 this program "
+       "takes."},
+      {{{{1, 1, 1'000'000, 1'000'000}, {1, 1}}, 1, true},
+       "these settings compare about 3.4e15 sample pairs over L.png (851 blocks x 4000004000001 "
+       "candidates x 1 sample), more than the 2e12 a run takes without GO."},
+      {{{{1, 1, 1'000'000, 1'000'000}, {1, 1}}, 1, false}, ""},
+      {{fine, 1, true}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapRefusal(left->width, left->height, c.settings, {"L.png", "GO"}), c.refusal);
+    if (c.refusal.empty()) continue;
+    try {
+      ComputeMap(left, right, c.settings, {"L.png", "GO"});
+      ADD_FAILURE() << "ran: " << c.refusal;
+    } catch (const RefusedSettings& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+    }
+  }
+}
+
 }  // namespace
+
 TEST(WorkRefusal, RefusesJustAboveTheLimitWithTheCounts) {
   struct Case {
     matching::GridWork work;
