@@ -5,23 +5,34 @@
 #include <mutex>
 #include <vector>
 
+#include "matching/score_kernel.h"
 #include "panels/panels.h"
 
 namespace matching {
 
 // A picture's colours split into red, green and blue planes of 16-bit
-// components, as panels::Split splits them, row by row from the top. Each
-// plane is followed by kPlanePadding more values (0), so that whole vectors
-// may be read past the end of its last row.
+// components, as panels::Split splits them, row by row from the top, and the
+// same components as bytes where every one of them lies in 0 ... 255 (no
+// negative colour in the picture). Each plane is followed by kPlanePadding
+// more values (0), so that whole vectors may be read past the end of its last
+// row.
 constexpr std::size_t kPlanePadding = 64;
+static_assert(kPlanePadding >= kBytePadding && kPlanePadding >= kStripPadding);
 
 struct PicturePlanes {
   int width = 0;
   int height = 0;
-  std::vector<std::int16_t> plane[3];
+  // The three planes one after the other, each followed by its padding.
+  std::unique_ptr<std::int16_t[]> words;
+  std::unique_ptr<std::uint8_t[]> bytes;  // null where a component lies outside 0 ... 255
 
+  std::size_t PlaneSize() const { return std::size_t(width) * std::size_t(height) + kPlanePadding; }
   const std::int16_t* Row(int component, int y) const {
-    return plane[component].data() + std::ptrdiff_t(y) * width;
+    return words.get() + component * PlaneSize() + std::ptrdiff_t(y) * width;
+  }
+  bool HasBytes() const { return bytes != nullptr; }
+  const std::uint8_t* ByteRow(int component, int y) const {
+    return bytes.get() + component * PlaneSize() + std::ptrdiff_t(y) * width;
   }
 };
 

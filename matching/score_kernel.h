@@ -15,6 +15,12 @@ namespace matching {
 struct ScoreJob {
   const std::int16_t* left[3];   // rows x cols, row stride left_stride
   const std::int16_t* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
+  // The same samples as bytes, with the same strides, where every one of them
+  // lies in 0 ... 255 (both blocks inside their pictures); null otherwise.
+  // The absolute differences are then taken from these, the strip's rows read
+  // up to kBytePadding bytes past the last candidate's samples.
+  const std::uint8_t* left_bytes[3] = {};
+  const std::uint8_t* strip_bytes[3] = {};
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   std::int64_t left_stride = 0;
@@ -45,6 +51,10 @@ constexpr std::int64_t kGroup = 8;
 // Values past the last candidate's samples of a strip row that must be
 // readable, so that the widest vector of 16-bit lanes may be read.
 constexpr std::int64_t kStripPadding = 32;
+
+// Bytes past the last candidate's samples of a strip row that the absolute
+// differences may read from the byte planes.
+constexpr std::int64_t kBytePadding = 64;
 
 // Row stride of the 16-bit sums of `candidate_cols` candidates: whole vectors
 // of the widest unit.

@@ -73,6 +73,23 @@ struct Avx512 : Float16Lanes {
   static W Sub16(W a, W b) { return _mm512_sub_epi16(a, b); }
   static W Abs16(W a) { return _mm512_abs_epi16(a); }
   static bool AllAtLeast16(W a, W b) { return _mm512_cmpge_epi16_mask(a, b) == 0xFFFFFFFF; }
+  // For each lane k, |quad's byte j - strip[k + j]| added over j = 0 ... 3.
+  // The 128-bit lane l holds the 16 bytes from strip + 8 l, and the double
+  // block instruction takes the sliding quadruplets of dwords 0, 1 and 1, 2
+  // in each: candidates 8 l ... 8 l + 7.
+  static W QuadDifferences(const std::uint8_t* strip, std::uint32_t quad) {
+    // Masked with every lane on, as Sqrt below.
+    const __m512i bytes = _mm512_loadu_si512(strip);
+    const __m512i windows = _mm512_mask_permutexvar_epi64(
+        bytes, 0xFF, _mm512_setr_epi64(0, 1, 1, 2, 2, 3, 3, 4), bytes);
+    return _mm512_dbsad_epu8(_mm512_set1_epi32(static_cast<int>(quad)), windows, 0x94);
+  }
+  // For each lane k, |left - strip[k]|.
+  static W ByteDifference(std::uint8_t left, const std::uint8_t* strip) {
+    const __m512i s =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(strip)));
+    return _mm512_abs_epi16(_mm512_sub_epi16(_mm512_set1_epi16(left), s));
+  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "matching/score_kernel.h"
@@ -63,6 +64,39 @@ void AddAbsoluteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const
   for (int i = 0; i < N; ++i) sum[i] = acc[i];
 }
 
+// The same from the byte planes: four left samples of a channel at a time
+// against every vector of candidates with the instruction made for block
+// matching, the last cols % 4 samples one at a time. Saturating additions of
+// whole numbers that are never negative end at the same held sum in any order.
+template <class V, int N>
+void AddByteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const std::int64_t* k0,
+                           typename V::W* sum, std::int64_t b) {
+  using W = typename V::W;
+  W acc[N];
+  for (int i = 0; i < N; ++i) acc[i] = sum[i];
+  std::int64_t s_at[N];
+  for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
+  const std::int64_t quads = job.cols / 4 * 4;
+  for (int c = 0; c < 3; ++c) {
+    const std::uint8_t* left = job.left_bytes[c] + b * job.left_stride;
+    const std::uint8_t* strip = job.strip_bytes[c];
+    std::int64_t t = 0;
+    for (; t < quads; t += 4) {
+      std::uint32_t quad;
+      std::memcpy(&quad, left + t, sizeof quad);
+      for (int i = 0; i < N; ++i) {
+        acc[i] = V::AddSaturated16(acc[i], V::QuadDifferences(strip + s_at[i] + t, quad));
+      }
+    }
+    for (; t < job.cols; ++t) {
+      for (int i = 0; i < N; ++i) {
+        acc[i] = V::AddSaturated16(acc[i], V::ByteDifference(left[t], strip + s_at[i] + t));
+      }
+    }
+  }
+  for (int i = 0; i < N; ++i) sum[i] = acc[i];
+}
+
 template <class V>
 void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
                                 std::int32_t stop, std::int16_t* sums) {
@@ -70,10 +104,17 @@ void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std:
   // Up to this many vectors of candidates share each broadcast.
   constexpr int kTile = 6;
   using Row = void (*)(const ScoreJob&, const std::int64_t*, const std::int64_t*, W*, std::int64_t);
-  static constexpr Row kRows[kTile] = {
+  static constexpr Row kWordRows[kTile] = {
       AddAbsoluteDifferencesRow<V, 1>, AddAbsoluteDifferencesRow<V, 2>,
       AddAbsoluteDifferencesRow<V, 3>, AddAbsoluteDifferencesRow<V, 4>,
       AddAbsoluteDifferencesRow<V, 5>, AddAbsoluteDifferencesRow<V, 6>};
+  static constexpr Row kByteRows[kTile] = {
+      AddByteDifferencesRow<V, 1>, AddByteDifferencesRow<V, 2>, AddByteDifferencesRow<V, 3>,
+      AddByteDifferencesRow<V, 4>, AddByteDifferencesRow<V, 5>, AddByteDifferencesRow<V, 6>};
+  // Where both blocks lie inside their pictures, each tile reads the left
+  // block's rows once for all its vectors of candidates (the default search
+  // has six vectors: the whole block in one tile).
+  const Row* const kRows = job.left_bytes[0] && job.strip_bytes[0] ? kByteRows : kWordRows;
   const std::int64_t stride = SumStride(job.candidate_cols);
   const bool stops = stop <= std::numeric_limits<std::int16_t>::max();
   const W stop_at = V::Broadcast16(stops ? static_cast<std::int16_t>(stop) : 0);
