@@ -441,6 +441,10 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
   std::erase_if(survivors, [end](std::int64_t first) { return first >= end; });
   job.candidate_rows = candidate_rows;
+  // Where nothing stands out, nearly every group comes to its tight bounds.
+  const std::int64_t groups_in_all =
+      job.candidate_rows * ((job.candidate_cols + kGroup - 1) / kGroup);
+  job.bound_many = 2 * static_cast<std::int64_t>(survivors.size()) >= groups_in_all;
   // The likeliest group's bounds, as all others, now rest on whole sums (or
   // on sums stopped past the bound), so a lower bound of 0 means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());

@@ -40,6 +40,9 @@ struct ScoreJob {
   // score them.
   const double* lower = nullptr;
   bool whole_sums = false;  // lower is the whole sum of absolute differences times a constant
+  // Most groups will need tight bounds: a unit may then bound as many of the
+  // candidates that follow a group in its row as its widest vectors hold.
+  bool bound_many = false;
   const std::int64_t* order = nullptr;
   std::int64_t groups = 0;
   double* scores = nullptr;  // candidate_rows x candidate_cols; +inf where dropped early

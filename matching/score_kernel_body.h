@@ -255,17 +255,42 @@ void ScoreCandidatesWith(const ScoreJob& job) {
   }
 }
 
+// Single-precision sums of approximate roots of kFloatLanes candidates from
+// (a, k0) side by side, each in the plain order, into `lanes`; returns how
+// many.
+template <class V>
+std::int64_t FloatRootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
+  using F = typename V::F;
+  F sum = V::FloatZero();
+  for (std::int64_t b = 0; b < job.rows; ++b) {
+    const std::int64_t l_at = b * job.left_stride;
+    const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+    for (std::int64_t t = 0; t < job.cols; ++t) {
+      const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
+      const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
+      const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
+      const F squares =
+          V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)), V::FloatMul(db, db));
+      sum = V::FloatAdd(sum, V::FloatRoot(squares));
+    }
+  }
+  V::FloatStore(lanes, sum);
+  return V::kFloatLanes;
+}
+
 // The sums of the listed groups' candidates in single precision, from
-// approximate roots: a tight lower and upper bound on each double sum.
+// approximate roots: a tight lower and upper bound on each double sum. The
+// unit sums up to V::kFloatLanes candidates at a time (V::RootSums says how
+// many).
 template <class V>
 void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
-  using F = typename V::F;
   constexpr std::int64_t kLanes = V::kFloatLanes;
   const double pairs = static_cast<double>(job.rows * job.cols);
   // Each root is off by at most kRootError; the single-precision sum of n
-  // roots by at most about n * 2^-24 of it, the double sum of the exact roots
-  // by about n * 2^-53; the slack covers the bounds' own rounding. Squares
-  // and their sums are whole numbers below 2^20, held exactly.
+  // roots by at most about n * 2^-24 of it, in any order of additions, the
+  // double sum of the exact roots by about n * 2^-53; the slack covers the
+  // bounds' own rounding. Squares and their sums are whole numbers below
+  // 2^20, held exactly.
   const double margin = 2 * (V::kRootError + (pairs + 2) * 0x1p-23 + 0x1p-40);
   const bool tight = pairs <= kMaxBoundedPairs;
   for (std::int64_t g = 0; g < job.groups; ++g) {
@@ -275,27 +300,14 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
     for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
       // A unit wider than a group bounds the candidates that follow in the
       // row as well.
-      const std::int64_t used = std::min(kLanes, job.candidate_cols - k0);
       const std::int64_t at = first + (k0 - k);
       if (!tight) {
+        const std::int64_t used = std::min(kLanes, job.candidate_cols - k0);
         for (std::int64_t l = 0; l < used; ++l) upper[at + l] = kUnbounded;
         continue;
       }
-      F sum = V::FloatZero();
-      for (std::int64_t b = 0; b < job.rows; ++b) {
-        const std::int64_t l_at = b * job.left_stride;
-        const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-        for (std::int64_t t = 0; t < job.cols; ++t) {
-          const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
-          const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
-          const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
-          const F squares = V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)),
-                                        V::FloatMul(db, db));
-          sum = V::FloatAdd(sum, V::FloatRoot(squares));
-        }
-      }
       float lanes[kLanes];
-      V::FloatStore(lanes, sum);
+      const std::int64_t used = std::min(V::RootSums(job, a, k0, lanes), job.candidate_cols - k0);
       for (std::int64_t l = 0; l < used; ++l) {
         lower[at + l] = std::max(lower[at + l], lanes[l] * (1 - margin));
         upper[at + l] = lanes[l] * (1 + margin);

@@ -289,29 +289,45 @@ TEST_P(ScoreKernelTest, ScoresEqualThePlainSumsAndDropOnlyBeatenCandidates) {
   }
 }
 
+// For one group at a time, or bounding along with each group as many of the
+// candidates after it as the unit's widest vectors hold.
 TEST_P(ScoreKernelTest, BoundsHoldEverySumTightlyAndAreZeroOnlyForExactMatches) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()) + 11);
   for (const Shape& s : kShapes) {
-    SCOPED_TRACE(::testing::PrintToString(s));
-    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
-    const std::size_t n = static_cast<std::size_t>(batch.Candidates());
-    std::vector<double> lower(n, 0), upper(n, -1);
-    std::vector<std::int64_t> order;
-    for (std::int64_t a = 0; a < s.candidate_rows; ++a)
-      for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
-        order.push_back(a * s.candidate_cols + k);
-    batch.job.order = order.data();
-    batch.job.groups = static_cast<std::int64_t>(order.size());
-    BoundCandidates(batch.job, lower.data(), upper.data());
-    for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
-      for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
-        const std::size_t at = static_cast<std::size_t>(a * s.candidate_cols + k);
-        const double sum = batch.Sum(a, k);
-        EXPECT_LE(lower[at], sum) << a << "," << k;
-        EXPECT_GE(upper[at], sum) << a << "," << k;
-        EXPECT_LE(upper[at] - lower[at], sum * 0.005) << a << "," << k;
-        EXPECT_EQ(upper[at] == 0, sum == 0) << a << "," << k;
+    for (const bool many : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(s) + (many ? ", many groups" : ""));
+      Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+      batch.job.bound_many = many;
+      const std::size_t n = static_cast<std::size_t>(batch.Candidates());
+      std::vector<double> lower(n, 0), upper(n, -1);
+      std::vector<std::int64_t> order;
+      for (std::int64_t a = 0; a < s.candidate_rows; ++a)
+        for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
+          order.push_back(a * s.candidate_cols + k);
+      // Every other group listed first: a candidate is bounded (along with a
+      // listed group, or in it) or left alone; then every group.
+      std::vector<std::int64_t> listed;
+      for (std::size_t g = 0; g < order.size(); g += 2) listed.push_back(order[g]);
+      for (const auto* groups : {&listed, &order}) {
+        batch.job.order = groups->data();
+        batch.job.groups = static_cast<std::int64_t>(groups->size());
+        BoundCandidates(batch.job, lower.data(), upper.data());
+        for (const std::int64_t first : *groups) {
+          EXPECT_NE(upper[static_cast<std::size_t>(first)], -1) << first;
+        }
+        for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+          for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
+            const std::size_t at = static_cast<std::size_t>(a * s.candidate_cols + k);
+            if (upper[at] == -1) continue;
+            const double sum = batch.Sum(a, k);
+            EXPECT_LE(lower[at], sum) << a << "," << k;
+            EXPECT_GE(upper[at], sum) << a << "," << k;
+            EXPECT_LE(upper[at] - lower[at], sum * 0.005) << a << "," << k;
+            EXPECT_EQ(upper[at] == 0, sum == 0) << a << "," << k;
+          }
+        }
       }
+      EXPECT_EQ(std::count(upper.begin(), upper.end(), -1), 0);
     }
   }
 }
