@@ -66,9 +66,9 @@ bool BmpOffsetWithin(QIODevice& bmp) {
 // not take the file. A file much larger than its pixels (long text chunks,
 // padding) is left to Qt's reader, which reads it piece by piece.
 PictureRef PlainPng(QIODevice& source, QSize size) {
-  // The filtered rows of an RGB picture, as stored zlib blocks at worst, and
-  // a megabyte of other chunks.
-  const qint64 rows = (3LL * size.width() + 1) * size.height();
+  // The filtered rows of an RGBA picture, as stored zlib blocks at worst,
+  // and a megabyte of other chunks.
+  const qint64 rows = (4LL * size.width() + 1) * size.height();
   const qint64 most = rows + rows / 64 + (1 << 20);
   if (!size.isValid() || source.size() > most) return nullptr;
   const qint64 position = source.pos();

@@ -60,7 +60,7 @@ bool Harmless(std::string_view type) { return type == "pHYs" || type == "tIME" |
 struct Header {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  int channels = 0;  // 1 grey, 3 RGB
+  int channels = 0;  // 1 grey, 2 grey and alpha, 3 RGB, 4 RGB and alpha
 };
 
 // The header of a plain picture: 8-bit grey or RGB, the one compression and
@@ -76,7 +76,7 @@ Header PlainHeader(const Chunk& ihdr) {
       std::uint64_t{h.width} * h.height > std::uint64_t(kMaxPicturePixels)) {
     return {};
   }
-  h.channels = type == 0 ? 1 : type == 2 ? 3 : 0;
+  h.channels = type == 0 ? 1 : type == 4 ? 2 : type == 2 ? 3 : type == 6 ? 4 : 0;
   return h;
 }
 
@@ -92,31 +92,35 @@ int Predicted(int a, int b, int c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// Undoes one of those filters for a row of grey samples.
-template <int kFilter>
-void UnfilterGrey(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
-  int a = 0, c = 0;
-  for (std::size_t k = 0; k < bytes; ++k) {
-    const int b = prior[k];
-    a = (row[k] + Predicted<kFilter>(a, b, c)) & 0xFF;
-    row[k] = static_cast<unsigned char>(a);
-    c = b;
+// Undoes one of those filters for a row of pixels of kBpp bytes, each
+// channel its own chain of left samples.
+template <int kBpp, int kFilter>
+void UnfilterSamples(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
+  int a[kBpp] = {}, c[kBpp] = {};
+  for (std::size_t k = 0; k + kBpp <= bytes; k += kBpp) {
+    for (int j = 0; j < kBpp; ++j) {
+      const int b = prior[k + j];
+      a[j] = (row[k + j] + Predicted<kFilter>(a[j], b, c[j])) & 0xFF;
+      row[k + j] = static_cast<unsigned char>(a[j]);
+      c[j] = b;
+    }
   }
 }
 
 #if defined(__SSE2__)
-// The same for a row of RGB samples, the three channels of a pixel side by
-// side in 16-bit lanes. Reads a byte past each pixel (the row goes on, or the
-// buffers are padded); writes only the pixel's own three.
+// The same for pixels of three or four bytes, the channels of a pixel side
+// by side in 16-bit lanes. Reads four bytes a pixel (past a three-byte
+// pixel the row goes on, or the buffers are padded); writes only its own.
 __m128i Pixel(const unsigned char* p) {
   std::int32_t v;
   std::memcpy(&v, p, sizeof v);
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
 }
 
+template <int kBpp>
 void PutPixel(unsigned char* p, __m128i v) {
   const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-  std::memcpy(p, &bytes, 3);
+  std::memcpy(p, &bytes, kBpp);
 }
 
 __m128i Select(__m128i mask, __m128i yes, __m128i no) {
@@ -135,43 +139,36 @@ __m128i PredictedPixel(__m128i a, __m128i b, __m128i c) {
   return Select(_mm_cmpeq_epi16(least, pa), a, Select(_mm_cmpeq_epi16(least, pb), b, c));
 }
 
-template <int kFilter>
-void UnfilterRgb(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
+template <int kBpp, int kFilter>
+void UnfilterPixels(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
   const __m128i low_byte = _mm_set1_epi16(0xFF);
   __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-  for (std::size_t k = 0; k + 3 <= bytes; k += 3) {
+  for (std::size_t k = 0; k + kBpp <= bytes; k += kBpp) {
     const __m128i b = Pixel(prior + k);
     a = _mm_and_si128(_mm_add_epi16(Pixel(row + k), PredictedPixel<kFilter>(a, b, c)), low_byte);
-    PutPixel(row + k, a);
+    PutPixel<kBpp>(row + k, a);
     c = b;
   }
 }
 #else
-// The same for a row of RGB samples, the three channels side by side (each
-// its own chain of left samples, held in registers).
-template <int kFilter>
-void UnfilterRgb(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
-  int ar = 0, ag = 0, ab = 0, cr = 0, cg = 0, cb = 0;
-  for (std::size_t k = 0; k + 3 <= bytes; k += 3) {
-    const int br = prior[k], bg = prior[k + 1], bb = prior[k + 2];
-    ar = (row[k] + Predicted<kFilter>(ar, br, cr)) & 0xFF;
-    ag = (row[k + 1] + Predicted<kFilter>(ag, bg, cg)) & 0xFF;
-    ab = (row[k + 2] + Predicted<kFilter>(ab, bb, cb)) & 0xFF;
-    row[k] = static_cast<unsigned char>(ar);
-    row[k + 1] = static_cast<unsigned char>(ag);
-    row[k + 2] = static_cast<unsigned char>(ab);
-    cr = br, cg = bg, cb = bb;
-  }
+template <int kBpp, int kFilter>
+void UnfilterPixels(unsigned char* row, const unsigned char* prior, std::size_t bytes) {
+  UnfilterSamples<kBpp, kFilter>(row, prior, bytes);
 }
 #endif
 
 template <int kFilter>
 void UnfilterFromLeft(int channels, unsigned char* row, const unsigned char* prior,
                       std::size_t bytes) {
-  if (channels == 1) {
-    UnfilterGrey<kFilter>(row, prior, bytes);
-  } else {
-    UnfilterRgb<kFilter>(row, prior, bytes);
+  switch (channels) {
+    case 1:
+      return UnfilterSamples<1, kFilter>(row, prior, bytes);
+    case 2:
+      return UnfilterSamples<2, kFilter>(row, prior, bytes);
+    case 3:
+      return UnfilterPixels<3, kFilter>(row, prior, bytes);
+    default:
+      return UnfilterPixels<4, kFilter>(row, prior, bytes);
   }
 }
 
@@ -256,11 +253,15 @@ PictureRef DecodePlainPng(std::string_view file) {
     unsigned char* const row = line + 1;
     if (!Unfilter(line[0], h.channels, row, prior, row_bytes)) return nullptr;
     Colour* const out = picture->pixels.data() + std::size_t{y} * h.width;
-    if (h.channels == 1) {
-      for (std::uint32_t x = 0; x < h.width; ++x) out[x] = Rgb(row[x], row[x], row[x]);
+    // Qt's reader keeps the colour of every pixel and drops its alpha.
+    const std::size_t n = h.channels;
+    if (n <= 2) {
+      for (std::uint32_t x = 0; x < h.width; ++x) {
+        out[x] = Rgb(row[n * x], row[n * x], row[n * x]);
+      }
     } else {
       for (std::uint32_t x = 0; x < h.width; ++x) {
-        out[x] = Rgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        out[x] = Rgb(row[n * x], row[n * x + 1], row[n * x + 2]);
       }
     }
     prior = row;

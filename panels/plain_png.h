@@ -1,7 +1,8 @@
 #pragma once
 
-// A fast decoder for the PNG files most tools write: 8-bit grey or RGB, not
-// interlaced, with no chunk that could change how the pixels read. It gives
+// A fast decoder for the PNG files most tools write: 8-bit grey or RGB, with
+// or without alpha, not interlaced, with no chunk that could change how the
+// pixels read. It gives
 // exactly the pixels Qt's reader gives for such a file and takes nothing
 // else, so a caller falls back to Qt's reader for whatever it leaves.
 #include <string_view>

@@ -40,8 +40,8 @@ std::string Compressed(const std::string& raw) {
   return out;
 }
 
-// A PNG of `width` x `height` samples of `channels` bytes (grey, or RGB) from
-// `sample`, each row filtered with the filter its index picks (0 to 4 in
+// A PNG of `width` x `height` random pixels of `channels` bytes (grey, grey
+// and alpha, RGB or RGBA), each row filtered with the filter its index picks (0 to 4 in
 // turn, or `filter` for all), made by hand so that every filter is used.
 struct Png {
   std::uint32_t width = 7, height = 5;
@@ -118,11 +118,12 @@ void ExpectSameAsQt(const std::string& bytes, const std::string& what) {
 }
 
 TEST(PlainPng, GivesQtsPixelsForEveryFilterSizeAndChannelCount) {
-  for (const int channels : {1, 3}) {
+  for (const int channels : {1, 2, 3, 4}) {
     for (const auto& [w, h] : {std::pair{1u, 1u}, {2u, 9u}, {7u, 5u}, {64u, 33u}, {301u, 17u}}) {
       for (const int filter : {-1, 0, 1, 2, 3, 4}) {
         Png png;
-        png.width = w, png.height = h, png.channels = channels, png.type = channels == 1 ? 0 : 2;
+        png.width = w, png.height = h, png.channels = channels;
+        png.type = channels == 1 ? 0 : channels == 2 ? 4 : channels == 3 ? 2 : 6;
         png.filter = filter, png.seed = w * 31 + h + unsigned(filter + 1);
         const std::string bytes = png.Bytes();
         EXPECT_TRUE(DecodePlainPng(bytes)) << w << "x" << h << " filter " << filter;
@@ -137,14 +138,17 @@ TEST(PlainPng, GivesQtsPixelsForTheTestPicturesAsQtWritesThem) {
   const Picture noise = test_pictures::Noise(97, 61, 5);
   QImage rgb(noise.width, noise.height, QImage::Format_RGB32);
   QImage grey(noise.width, noise.height, QImage::Format_Grayscale8);
+  QImage rgba(noise.width, noise.height, QImage::Format_ARGB32);
   for (int y = 0; y < noise.height; ++y) {
     for (int x = 0; x < noise.width; ++x) {
       const ColourParts c = Split(noise.At(x, y));
       rgb.setPixel(x, y, qRgb(c.red, c.green, c.blue));
       grey.setPixel(x, y, qRgb(c.green, c.green, c.green));
+      // Every alpha, fully transparent pixels too: their colour is kept.
+      rgba.setPixel(x, y, qRgba(c.red, c.green, c.blue, (x * 7 + y) % 256));
     }
   }
-  for (const QImage& image : {rgb, grey}) {
+  for (const QImage& image : {rgb, grey, rgba}) {
     const std::string bytes = Encoded(image);
     EXPECT_TRUE(DecodePlainPng(bytes));
     ExpectSameAsQt(bytes, "Qt's own PNG");
@@ -170,8 +174,9 @@ TEST(PlainPng, LeavesEveryOtherKindToQtsReader) {
       {"gamma", with([&](Png& p) { p.before = {gamma}; }), false},
       {"an unknown critical chunk", with([](Png& p) { p.before = {Chunk("QQQQ", "x")}; }), false},
       {"16-bit", with([](Png& p) { p.depth = 16; }), false},
-      {"grey with alpha", with([](Png& p) { p.type = 4, p.channels = 2; }), false},
-      {"RGBA", with([](Png& p) { p.type = 6, p.channels = 4; }), false},
+      {"a palette", with([](Png& p) { p.type = 3, p.channels = 1; }), false},
+      {"transparency", with([&](Png& p) { p.before = {Chunk("tRNS", std::string(6, '\0'))}; }),
+       false},
       {"interlaced", with([](Png& p) { p.interlace = 1; }), false},
       {"an unknown filter", with([](Png& p) { p.filter = 5; }), false},
       {"bytes after the stream", with([](Png& p) { p.after_stream = "junk"; }), false},
