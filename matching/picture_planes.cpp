@@ -25,7 +25,7 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
                                   out->words.get() + 2 * size};
   for (std::int16_t* w : words) std::fill(w + pixels, w + size, std::int16_t{0});
   const panels::Colour* const colours = picture.pixels.data();
-  if (!NoneNegative(picture.pixels)) {
+  if (std::int64_t(pixels) > kMaxBytePlanePixels || !NoneNegative(picture.pixels)) {
     for (std::size_t k = 0; k < pixels; ++k) {
       const panels::ColourParts parts = panels::Split(colours[k]);
       words[0][k] = parts.red;

@@ -13,7 +13,8 @@ namespace matching {
 // A picture's colours split into red, green and blue planes of 16-bit
 // components, as panels::Split splits them, row by row from the top, and the
 // same components as bytes where every one of them lies in 0 ... 255 (no
-// negative colour in the picture). Each plane is followed by kPlanePadding
+// negative colour in the picture) and the picture is not above
+// kMaxBytePlanePixels. Each plane is followed by kPlanePadding
 // more values (0), so that whole vectors may be read past the end of its last
 // row.
 constexpr std::size_t kPlanePadding = 64;
@@ -39,6 +40,10 @@ struct PicturePlanes {
 // Pictures of more pixels than this are not split ahead: their planes would
 // take 1.5 times their own memory again.
 constexpr std::int64_t kMaxPlanePixels = std::int64_t{24} << 20;
+// Nor are they split into bytes too above this many: both kinds of planes
+// together stay within what the 16-bit planes of the largest split picture
+// take.
+constexpr std::int64_t kMaxBytePlanePixels = std::int64_t{16} << 20;
 
 // The planes of the pictures one run searches, each split once, on first
 // use, and shared by every thread of the run. Planes are handed out as
