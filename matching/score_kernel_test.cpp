@@ -68,7 +68,7 @@ std::vector<double> Bounds(double count) {
                                 -1,
                                 -kTiniest,
                                 std::numeric_limits<double>::quiet_NaN()};
-  std::mt19937_64 rng(static_cast<std::uint64_t>(count));
+  std::mt19937_64 rng(std::bit_cast<std::uint64_t>(count));  // counts reach past 64 bits
   for (int k = 0; k < 40; ++k) {
     // Subnormal bounds, normal ones, and the scores of actual sums.
     bounds.push_back(std::bit_cast<double>(rng() % std::bit_cast<std::uint64_t>(kSmallestNormal)));
