@@ -2,7 +2,9 @@
 // square-root bound, one against two threads, OpenCV's block matcher and the
 // window's run, checks its map against the plain search, and prints the
 // ratios, each by the wall clock and by processor time. Every time is the
-// fastest of several runs. Not a test: run it by hand from a release build.
+// fastest of several runs; the machine's load is printed before and after,
+// with a warning when it was busy. Not a test: run it by hand from a release
+// build.
 //   disparity_bench                      every kind, 2000 x 1500, and the built-in pair
 //   disparity_bench --profile KIND [THREADS|window|window-map [SECONDS]]
 //                                        the fast search (or the window's run) over
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "bench/content_kinds.h"
+#include "bench/machine_load.h"
 #include "bench/opencv_peer.h"
 #include "bench/sqrt_throughput.h"
 #include "bench/stopwatch.h"
@@ -268,16 +271,15 @@ void MeasureDense(const ContentKind& kind) {
   s.lr_check = 1;
   s.subpixel = true;
   const panels::Picture& left = *kind.pair.left;
-  const Times dense = FastestTimes(5, [&] {
-    matching::ComputeDenseMap(left, *kind.pair.right, s, 2);
-  });
+  const Times dense =
+      FastestTimes(5, [&] { matching::ComputeDenseMap(left, *kind.pair.right, s, 2); });
   const Times block = FastTimes(g, 2, 5);
   const double cells = double(left.width) * left.height * s.num_disparities;
-  std::printf("%-58s %4d disp. %8.1f ms %6.3f ns/pixel-disp.  block %8.1f ms  dense/block "
-              "%5.2fx wall %5.2fx processor\n",
-              kind.pair.name.c_str(), s.num_disparities, dense.wall * 1e3,
-              dense.wall * 1e9 / cells, block.wall * 1e3, dense.wall / block.wall,
-              dense.cpu / block.cpu);
+  std::printf(
+      "%-58s %4d disp. %8.1f ms %6.3f ns/pixel-disp.  block %8.1f ms  dense/block "
+      "%5.2fx wall %5.2fx processor\n",
+      kind.pair.name.c_str(), s.num_disparities, dense.wall * 1e3, dense.wall * 1e9 / cells,
+      block.wall * 1e3, dense.wall / block.wall, dense.cpu / block.cpu);
 }
 
 int Dense() {
@@ -306,16 +308,37 @@ int All() {
 }  // namespace
 }  // namespace bench
 
+namespace bench {
+namespace {
+
+// Runs `measure` between two readings of the machine's load, printed with
+// the figures, and says whether they were taken on a busy machine.
+template <class Measure>
+int WithMachineLoad(Measure&& measure) {
+  const MachineLoad start = ReadMachineLoad();
+  PrintMachineLoad("at start", start);
+  const int status = measure();
+  const MachineLoad end = ReadMachineLoad();
+  PrintMachineLoad("at end", end);
+  PrintBusyVerdict(start, end);
+  return status;
+}
+
+}  // namespace
+}  // namespace bench
+
 int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--profile" && argc >= 3) {
-      return bench::Profile(argv[2], argc >= 4 ? argv[3] : "1",
-                            argc >= 5 ? std::stod(argv[4]) : 10);
+      return bench::WithMachineLoad([&] {
+        return bench::Profile(argv[2], argc >= 4 ? argv[3] : "1",
+                              argc >= 5 ? std::stod(argv[4]) : 10);
+      });
     }
     if (mode == "--write" && argc == 3) return bench::Write(argv[2]);
-    if (mode == "--dense" && argc == 2) return bench::Dense();
-    if (argc == 1) return bench::All();
+    if (mode == "--dense" && argc == 2) return bench::WithMachineLoad(bench::Dense);
+    if (argc == 1) return bench::WithMachineLoad(bench::All);
     std::fprintf(stderr,
                  "usage: disparity_bench [--profile KIND [THREADS|window|window-map [SECONDS]] | "
                  "--write DIR | --dense]\n");

@@ -171,8 +171,8 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
   // With a second thread to spare, the two pictures are decoded side by side.
   std::future<panels::PictureLoad> right_load =
       std::async(threads > 1 ? std::launch::async : std::launch::deferred,
-                 [&in] { return panels::LoadPicture(in.right); });
-  const panels::PictureLoad left = panels::LoadPicture(in.left);
+                 [&in] { return panels::LoadPicture(in.right, panels::PngDecoder::kFast); });
+  const panels::PictureLoad left = panels::LoadPicture(in.left, panels::PngDecoder::kFast);
   const panels::PictureLoad right = right_load.get();
   if (!left.picture) return fail(kFileError, left.error);
   const stereo::FieldSize size{left.picture->width, left.picture->height};

@@ -4,15 +4,14 @@
 
 namespace matching {
 
-#define SDM_DENSE_UNIT(Name)                                                                \
-  void PixelCostRow##Name(const DenseRows& rows, std::uint16_t* out);                       \
-  void UpdateColumnSums##Name(std::uint32_t* sums, const std::uint16_t* add,                \
-                              const std::uint16_t* take, std::int64_t n);                   \
-  void AddAndTake##Name(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, \
-                        const std::uint32_t* c, std::int64_t n);                            \
-  std::uint32_t LowestCost##Name(const std::uint32_t* costs, std::int64_t lo,               \
-                                 std::int64_t hi);                                          \
-  void LowerHeld##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,         \
+#define SDM_DENSE_UNIT(Name)                                                                    \
+  void PixelCostRow##Name(const DenseRows& rows, std::uint16_t* out);                           \
+  void UpdateColumnSums##Name(std::uint32_t* sums, const std::uint16_t* add,                    \
+                              const std::uint16_t* take, std::int64_t n);                       \
+  void AddAndTake##Name(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,     \
+                        const std::uint32_t* c, std::int64_t n);                                \
+  std::uint32_t LowestCost##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi); \
+  void LowerHeld##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,            \
                        std::uint32_t* held, std::int32_t* held_k);
 SDM_DENSE_UNIT(Portable)
 #if defined(SDM_X86_KERNELS)

@@ -138,6 +138,9 @@ struct Planes {
 struct SampleView {
   const std::int16_t* plane[3] = {};
   std::int64_t stride = 0;
+  // The same samples as bytes, same stride, where they are read in place
+  // from a picture whose components all lie in 0 ... 255; else null.
+  const std::uint8_t* bytes[3] = {};
 };
 
 // Every coordinate up to this one is a single-precision number exactly.
@@ -185,7 +188,7 @@ SampleView ReadSamples(const Panel& panel, const PicturePlanes* planes, const Ax
                        Range col_range, const Axis& rows, Range row_range, std::int64_t width,
                        Planes& out) {
   const auto buffer = [&out] {
-    return SampleView{{out.plane[0], out.plane[1], out.plane[2]}, out.stride};
+    return SampleView{{out.plane[0], out.plane[1], out.plane[2]}, out.stride, {}};
   };
   out.Reset(row_range.Size(), width);
   const Range in_cols = Intersect(InsideRange(cols, panel.ScaleWidth()), col_range);
@@ -215,8 +218,11 @@ SampleView ReadSamples(const Panel& panel, const PicturePlanes* planes, const Ax
   if (planes && in_cols.Size() == col_range.Size() && in_rows.Size() == row_range.Size() &&
       one_each && consecutive(pixel_row) && pixel_row.back() < planes->height &&
       std::int64_t{first} + span <= planes->width) {
-    SampleView view{{}, planes->width};
-    for (int c = 0; c < 3; ++c) view.plane[c] = planes->Row(c, pixel_row.front()) + first;
+    SampleView view{{}, planes->width, {}};
+    for (int c = 0; c < 3; ++c) {
+      view.plane[c] = planes->Row(c, pixel_row.front()) + first;
+      if (planes->HasBytes()) view.bytes[c] = planes->ByteRow(c, pixel_row.front()) + first;
+    }
     return view;
   }
   picked.resize(pixel.size());
@@ -435,6 +441,10 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
   std::erase_if(survivors, [end](std::int64_t first) { return first >= end; });
   job.candidate_rows = candidate_rows;
+  // Where nothing stands out, nearly every group comes to its tight bounds.
+  const std::int64_t groups_in_all =
+      job.candidate_rows * ((job.candidate_cols + kGroup - 1) / kGroup);
+  job.bound_many = 2 * static_cast<std::int64_t>(survivors.size()) >= groups_in_all;
   // The likeliest group's bounds, as all others, now rest on whole sums (or
   // on sums stopped past the bound), so a lower bound of 0 means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
@@ -562,14 +572,17 @@ Match FastSearch::operator()(const panels::Panel& left, const panels::Panel& rig
     thread_local std::vector<double> scores;
     thread_local std::vector<std::int64_t> scored;
     const SampleView strip = ReadSamples(
-        right, right_planes.get(), right_cols, {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1},
-        right_rows, {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1}, strip_width,
-        strip_buffer);
+        right, right_planes.get(), right_cols,
+        {cand_cols.lo + pair_cols.lo, cand_cols.hi + pair_cols.hi - 1}, right_rows,
+        {cand_rows.lo + pair_rows.lo, cand_rows.hi + pair_rows.hi - 1}, strip_width, strip_buffer);
     scores.resize(static_cast<std::size_t>(cand_rows.Size() * cand_cols.Size()));
     ScoreJob job;
+    const bool bytes = block.bytes[0] && strip.bytes[0];
     for (int c = 0; c < 3; ++c) {
       job.left[c] = block.plane[c];
       job.strip[c] = strip.plane[c];
+      job.left_bytes[c] = bytes ? block.bytes[c] : nullptr;
+      job.strip_bytes[c] = bytes ? strip.bytes[c] : nullptr;
     }
     job.rows = pair_rows.Size();
     job.cols = pair_cols.Size();

@@ -323,6 +323,44 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
   }
 }
 
+TEST_F(FastMatchingTest, EqualsThePlainSearchWhereBlocksAreReadAsBytes) {
+  // Blocks and strips of candidates inside pictures with nothing drawn over
+  // them are compared from byte planes: block widths of every remainder by 4,
+  // strips that end at the last column or the last row of the right picture
+  // (read on into the next row or the planes' padding), and pairs where one
+  // picture holds a negative colour or a drawing, which keep the 16-bit planes.
+  std::mt19937 rng(29);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng); };
+  const int w = 150, h = 40;
+  auto l = std::make_shared<Picture>(w, h, 0);
+  for (Colour& c : l->pixels) c = Rgb(pick(0, 255), pick(0, 255), pick(0, 255));
+  auto r = std::make_shared<Picture>(w, h, 0);
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) {
+      const Colour from = l->At(std::clamp(px - 3, 0, w - 1), std::min(py + 1, h - 1));
+      r->At(px, py) = pick(0, 3) ? from : Rgb(pick(0, 255), pick(0, 255), pick(0, 255));
+    }
+  }
+  auto negative = std::make_shared<Picture>(*r);
+  negative->At(5, 5) = -1;
+  for (int pair = 0; pair < 3; ++pair) {
+    Panel left(kScale, 0, 0, w * kScale.x, h * kScale.y);
+    Panel right(kScale, 0, 0, w * kScale.x, h * kScale.y);
+    left.SetPicture(l);
+    right.SetPicture(pair == 1 ? negative : r);
+    if (pair == 2) right.Line(300, 150, 900, 300, Rgb(9, 9, 9), panels::BoxStyle::kOutline);
+    for (int call = 0; call < 60; ++call) {
+      const int bw = pick(1, 13), bh = pick(1, 6), rx = pick(0, 45), ry = pick(0, 2);
+      // Mostly inside, the strip often up to the last column or row.
+      const int px = pick(0, 2) ? pick(rx, w - bw - rx) : w - bw - rx;
+      const int py = pick(0, 2) ? pick(ry, h - bh - ry) : h - bh - ry;
+      if (px < 0 || py < 0) continue;
+      ExpectSame(left, right, {px * kScale.x + 1, py * kScale.y + 1},
+                 {bw * kScale.x, bh * kScale.y, rx * kScale.x, ry * kScale.y});
+    }
+  }
+}
+
 TEST_F(FastMatchingTest, FollowsEveryChangeOfPictureAndDrawing) {
   // A run's search keeps each picture's split planes; a new picture, a
   // drawing and an erased drawing must all be seen by its next search.

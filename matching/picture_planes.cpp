@@ -5,16 +5,50 @@
 namespace matching {
 namespace {
 
+// Whether no colour is negative: then every component is one of the
+// colour's bytes, 0 ... 255.
+bool NoneNegative(const std::vector<panels::Colour>& pixels) {
+  panels::Colour any = 0;
+  for (const panels::Colour c : pixels) any |= c;
+  return any >= 0;
+}
+
 std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   auto out = std::make_shared<PicturePlanes>();
   out->width = picture.width;
   out->height = picture.height;
-  for (auto& plane : out->plane) plane.resize(picture.pixels.size() + kPlanePadding);
-  for (std::size_t k = 0; k < picture.pixels.size(); ++k) {
-    const panels::ColourParts parts = panels::Split(picture.pixels[k]);
-    out->plane[0][k] = parts.red;
-    out->plane[1][k] = parts.green;
-    out->plane[2][k] = parts.blue;
+  const std::size_t pixels = picture.pixels.size();
+  const std::size_t size = out->PlaneSize();
+  // Left uninitialised here: every value is set below.
+  out->words.reset(new std::int16_t[3 * size]);
+  std::int16_t* const words[3] = {out->words.get(), out->words.get() + size,
+                                  out->words.get() + 2 * size};
+  for (std::int16_t* w : words) std::fill(w + pixels, w + size, std::int16_t{0});
+  const panels::Colour* const colours = picture.pixels.data();
+  if (std::int64_t(pixels) > kMaxBytePlanePixels || !NoneNegative(picture.pixels)) {
+    for (std::size_t k = 0; k < pixels; ++k) {
+      const panels::ColourParts parts = panels::Split(colours[k]);
+      words[0][k] = parts.red;
+      words[1][k] = parts.green;
+      words[2][k] = parts.blue;
+    }
+    return out;
+  }
+  out->bytes.reset(new std::uint8_t[3 * size]);
+  std::uint8_t* const bytes[3] = {out->bytes.get(), out->bytes.get() + size,
+                                  out->bytes.get() + 2 * size};
+  for (std::uint8_t* b : bytes) std::fill(b + pixels, b + size, std::uint8_t{0});
+  for (std::size_t k = 0; k < pixels; ++k) {
+    const auto c = static_cast<std::uint32_t>(colours[k]);
+    const auto red = static_cast<std::uint8_t>(c);
+    const auto green = static_cast<std::uint8_t>(c >> 8);
+    const auto blue = static_cast<std::uint8_t>(c >> 16);
+    bytes[0][k] = red;
+    bytes[1][k] = green;
+    bytes[2][k] = blue;
+    words[0][k] = red;
+    words[1][k] = green;
+    words[2][k] = blue;
   }
   return out;
 }

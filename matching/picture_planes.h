@@ -5,29 +5,45 @@
 #include <mutex>
 #include <vector>
 
+#include "matching/score_kernel.h"
 #include "panels/panels.h"
 
 namespace matching {
 
 // A picture's colours split into red, green and blue planes of 16-bit
-// components, as panels::Split splits them, row by row from the top. Each
-// plane is followed by kPlanePadding more values (0), so that whole vectors
-// may be read past the end of its last row.
+// components, as panels::Split splits them, row by row from the top, and the
+// same components as bytes where every one of them lies in 0 ... 255 (no
+// negative colour in the picture) and the picture is not above
+// kMaxBytePlanePixels. Each plane is followed by kPlanePadding
+// more values (0), so that whole vectors may be read past the end of its last
+// row.
 constexpr std::size_t kPlanePadding = 64;
+static_assert(kPlanePadding >= kBytePadding && kPlanePadding >= kStripPadding);
 
 struct PicturePlanes {
   int width = 0;
   int height = 0;
-  std::vector<std::int16_t> plane[3];
+  // The three planes one after the other, each followed by its padding.
+  std::unique_ptr<std::int16_t[]> words;
+  std::unique_ptr<std::uint8_t[]> bytes;  // null where a component lies outside 0 ... 255
 
+  std::size_t PlaneSize() const { return std::size_t(width) * std::size_t(height) + kPlanePadding; }
   const std::int16_t* Row(int component, int y) const {
-    return plane[component].data() + std::ptrdiff_t(y) * width;
+    return words.get() + component * PlaneSize() + std::ptrdiff_t(y) * width;
+  }
+  bool HasBytes() const { return bytes != nullptr; }
+  const std::uint8_t* ByteRow(int component, int y) const {
+    return bytes.get() + component * PlaneSize() + std::ptrdiff_t(y) * width;
   }
 };
 
 // Pictures of more pixels than this are not split ahead: their planes would
 // take 1.5 times their own memory again.
 constexpr std::int64_t kMaxPlanePixels = std::int64_t{24} << 20;
+// Nor are they split into bytes too above this many: both kinds of planes
+// together stay within what the 16-bit planes of the largest split picture
+// take.
+constexpr std::int64_t kMaxBytePlanePixels = std::int64_t{16} << 20;
 
 // The planes of the pictures one run searches, each split once, on first
 // use, and shared by every thread of the run. Planes are handed out as

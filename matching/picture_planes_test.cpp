@@ -38,6 +38,37 @@ TEST(PicturePlanes, HoldTheComponentsOfEveryPixel) {
   }
 }
 
+TEST(PicturePlanes, HoldBytesOnlyWhereNoColourIsNegative) {
+  auto picture = std::make_shared<Picture>(5, 3, 0);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) picture->At(x, y) = panels::Rgb(x * 60, y * 100, 255 - x - y);
+  }
+  picture->At(4, 2) = std::numeric_limits<Colour>::max();
+  PlaneStore store;
+  const auto planes = store.Of(picture);
+  ASSERT_TRUE(planes && planes->HasBytes());
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(planes->ByteRow(c, y)[x], planes->Row(c, y)[x]) << x << "," << y << "," << c;
+      }
+    }
+  }
+  // Whole vectors may be read past the last row: the padding reads as 0.
+  for (int c = 0; c < 3; ++c) {
+    for (std::size_t k = 0; k < kPlanePadding; ++k) {
+      EXPECT_EQ(planes->ByteRow(c, 3)[k], 0);
+      EXPECT_EQ(planes->Row(c, 3)[k], 0);
+    }
+  }
+  auto outside = std::make_shared<Picture>(*picture);
+  outside->At(1, 1) = -1;
+  const auto words_only = store.Of(outside);
+  ASSERT_TRUE(words_only);
+  EXPECT_FALSE(words_only->HasBytes());
+  EXPECT_EQ(words_only->Row(0, 1)[1], -1);
+}
+
 TEST(PicturePlanes, AreSplitOncePerPictureAndFollowANewPicture) {
   PlaneStore store;
   auto first = std::make_shared<Picture>(4, 4, panels::Rgb(9, 9, 9));

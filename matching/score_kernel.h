@@ -15,6 +15,12 @@ namespace matching {
 struct ScoreJob {
   const std::int16_t* left[3];   // rows x cols, row stride left_stride
   const std::int16_t* strip[3];  // (candidate_rows + rows - 1) rows, row stride strip_stride
+  // The same samples as bytes, with the same strides, where every one of them
+  // lies in 0 ... 255 (both blocks inside their pictures); null otherwise.
+  // The absolute differences are then taken from these, the strip's rows read
+  // up to kBytePadding bytes past the last candidate's samples.
+  const std::uint8_t* left_bytes[3] = {};
+  const std::uint8_t* strip_bytes[3] = {};
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   std::int64_t left_stride = 0;
@@ -34,6 +40,9 @@ struct ScoreJob {
   // score them.
   const double* lower = nullptr;
   bool whole_sums = false;  // lower is the whole sum of absolute differences times a constant
+  // Most groups will need tight bounds: a unit may then bound as many of the
+  // candidates that follow a group in its row as its widest vectors hold.
+  bool bound_many = false;
   const std::int64_t* order = nullptr;
   std::int64_t groups = 0;
   double* scores = nullptr;  // candidate_rows x candidate_cols; +inf where dropped early
@@ -45,6 +54,10 @@ constexpr std::int64_t kGroup = 8;
 // Values past the last candidate's samples of a strip row that must be
 // readable, so that the widest vector of 16-bit lanes may be read.
 constexpr std::int64_t kStripPadding = 32;
+
+// Bytes past the last candidate's samples of a strip row that the absolute
+// differences may read from the byte planes.
+constexpr std::int64_t kBytePadding = 64;
 
 // Row stride of the 16-bit sums of `candidate_cols` candidates: whole vectors
 // of the widest unit.

@@ -53,6 +53,9 @@ struct Avx2 : AvxFloat {
   static bool AllGreater(D a, D b) {
     return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)) == 0xF;
   }
+  static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
+    return FloatRootSums<Avx2>(job, a, k0, lanes);
+  }
   using W = __m256i;
   static constexpr std::int64_t kWideLanes = 16;
   static W Load16(const std::int16_t* p) {
@@ -65,6 +68,20 @@ struct Avx2 : AvxFloat {
   static W Sub16(W a, W b) { return _mm256_sub_epi16(a, b); }
   static W Abs16(W a) { return _mm256_abs_epi16(a); }
   static bool AllAtLeast16(W a, W b) { return _mm256_movemask_epi8(_mm256_cmpgt_epi16(b, a)) == 0; }
+  // For each lane k, |quad's byte j - strip[k + j]| added over j = 0 ... 3:
+  // eight sliding quadruplets per 128-bit lane, the second lane from strip + 8.
+  static W QuadDifferences(const std::uint8_t* strip, std::uint32_t quad) {
+    const __m256i windows = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(strip))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + 8)), 1);
+    return _mm256_mpsadbw_epu8(windows, _mm256_set1_epi32(static_cast<int>(quad)), 0);
+  }
+  // For each lane k, |left - strip[k]|.
+  static W ByteDifference(std::uint8_t left, const std::uint8_t* strip) {
+    const __m256i s =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(strip)));
+    return _mm256_abs_epi16(_mm256_sub_epi16(_mm256_set1_epi16(left), s));
+  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "matching/score_kernel.h"
@@ -63,6 +64,39 @@ void AddAbsoluteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const
   for (int i = 0; i < N; ++i) sum[i] = acc[i];
 }
 
+// The same from the byte planes: four left samples of a channel at a time
+// against every vector of candidates with the instruction made for block
+// matching, the last cols % 4 samples one at a time. Saturating additions of
+// whole numbers that are never negative end at the same held sum in any order.
+template <class V, int N>
+void AddByteDifferencesRow(const ScoreJob& job, const std::int64_t* a, const std::int64_t* k0,
+                           typename V::W* sum, std::int64_t b) {
+  using W = typename V::W;
+  W acc[N];
+  for (int i = 0; i < N; ++i) acc[i] = sum[i];
+  std::int64_t s_at[N];
+  for (int i = 0; i < N; ++i) s_at[i] = (a[i] + b) * job.strip_stride + k0[i];
+  const std::int64_t quads = job.cols / 4 * 4;
+  for (int c = 0; c < 3; ++c) {
+    const std::uint8_t* left = job.left_bytes[c] + b * job.left_stride;
+    const std::uint8_t* strip = job.strip_bytes[c];
+    std::int64_t t = 0;
+    for (; t < quads; t += 4) {
+      std::uint32_t quad;
+      std::memcpy(&quad, left + t, sizeof quad);
+      for (int i = 0; i < N; ++i) {
+        acc[i] = V::AddSaturated16(acc[i], V::QuadDifferences(strip + s_at[i] + t, quad));
+      }
+    }
+    for (; t < job.cols; ++t) {
+      for (int i = 0; i < N; ++i) {
+        acc[i] = V::AddSaturated16(acc[i], V::ByteDifference(left[t], strip + s_at[i] + t));
+      }
+    }
+  }
+  for (int i = 0; i < N; ++i) sum[i] = acc[i];
+}
+
 template <class V>
 void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std::int64_t to_row,
                                 std::int32_t stop, std::int16_t* sums) {
@@ -70,10 +104,17 @@ void SumAbsoluteDifferencesWith(const ScoreJob& job, std::int64_t from_row, std:
   // Up to this many vectors of candidates share each broadcast.
   constexpr int kTile = 6;
   using Row = void (*)(const ScoreJob&, const std::int64_t*, const std::int64_t*, W*, std::int64_t);
-  static constexpr Row kRows[kTile] = {
+  static constexpr Row kWordRows[kTile] = {
       AddAbsoluteDifferencesRow<V, 1>, AddAbsoluteDifferencesRow<V, 2>,
       AddAbsoluteDifferencesRow<V, 3>, AddAbsoluteDifferencesRow<V, 4>,
       AddAbsoluteDifferencesRow<V, 5>, AddAbsoluteDifferencesRow<V, 6>};
+  static constexpr Row kByteRows[kTile] = {
+      AddByteDifferencesRow<V, 1>, AddByteDifferencesRow<V, 2>, AddByteDifferencesRow<V, 3>,
+      AddByteDifferencesRow<V, 4>, AddByteDifferencesRow<V, 5>, AddByteDifferencesRow<V, 6>};
+  // Where both blocks lie inside their pictures, each tile reads the left
+  // block's rows once for all its vectors of candidates (the default search
+  // has six vectors: the whole block in one tile).
+  const Row* const kRows = job.left_bytes[0] && job.strip_bytes[0] ? kByteRows : kWordRows;
   const std::int64_t stride = SumStride(job.candidate_cols);
   const bool stops = stop <= std::numeric_limits<std::int16_t>::max();
   const W stop_at = V::Broadcast16(stops ? static_cast<std::int16_t>(stop) : 0);
@@ -214,17 +255,42 @@ void ScoreCandidatesWith(const ScoreJob& job) {
   }
 }
 
+// Single-precision sums of approximate roots of kFloatLanes candidates from
+// (a, k0) side by side, each in the plain order, into `lanes`; returns how
+// many.
+template <class V>
+std::int64_t FloatRootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
+  using F = typename V::F;
+  F sum = V::FloatZero();
+  for (std::int64_t b = 0; b < job.rows; ++b) {
+    const std::int64_t l_at = b * job.left_stride;
+    const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+    for (std::int64_t t = 0; t < job.cols; ++t) {
+      const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
+      const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
+      const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
+      const F squares =
+          V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)), V::FloatMul(db, db));
+      sum = V::FloatAdd(sum, V::FloatRoot(squares));
+    }
+  }
+  V::FloatStore(lanes, sum);
+  return V::kFloatLanes;
+}
+
 // The sums of the listed groups' candidates in single precision, from
-// approximate roots: a tight lower and upper bound on each double sum.
+// approximate roots: a tight lower and upper bound on each double sum. The
+// unit sums up to V::kFloatLanes candidates at a time (V::RootSums says how
+// many).
 template <class V>
 void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
-  using F = typename V::F;
   constexpr std::int64_t kLanes = V::kFloatLanes;
   const double pairs = static_cast<double>(job.rows * job.cols);
   // Each root is off by at most kRootError; the single-precision sum of n
-  // roots by at most about n * 2^-24 of it, the double sum of the exact roots
-  // by about n * 2^-53; the slack covers the bounds' own rounding. Squares
-  // and their sums are whole numbers below 2^20, held exactly.
+  // roots by at most about n * 2^-24 of it, in any order of additions, the
+  // double sum of the exact roots by about n * 2^-53; the slack covers the
+  // bounds' own rounding. Squares and their sums are whole numbers below
+  // 2^20, held exactly.
   const double margin = 2 * (V::kRootError + (pairs + 2) * 0x1p-23 + 0x1p-40);
   const bool tight = pairs <= kMaxBoundedPairs;
   for (std::int64_t g = 0; g < job.groups; ++g) {
@@ -234,27 +300,14 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
     for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
       // A unit wider than a group bounds the candidates that follow in the
       // row as well.
-      const std::int64_t used = std::min(kLanes, job.candidate_cols - k0);
       const std::int64_t at = first + (k0 - k);
       if (!tight) {
+        const std::int64_t used = std::min(kLanes, job.candidate_cols - k0);
         for (std::int64_t l = 0; l < used; ++l) upper[at + l] = kUnbounded;
         continue;
       }
-      F sum = V::FloatZero();
-      for (std::int64_t b = 0; b < job.rows; ++b) {
-        const std::int64_t l_at = b * job.left_stride;
-        const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-        for (std::int64_t t = 0; t < job.cols; ++t) {
-          const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
-          const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
-          const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
-          const F squares = V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)),
-                                        V::FloatMul(db, db));
-          sum = V::FloatAdd(sum, V::FloatRoot(squares));
-        }
-      }
       float lanes[kLanes];
-      V::FloatStore(lanes, sum);
+      const std::int64_t used = std::min(V::RootSums(job, a, k0, lanes), job.candidate_cols - k0);
       for (std::int64_t l = 0; l < used; ++l) {
         lower[at + l] = std::max(lower[at + l], lanes[l] * (1 - margin));
         upper[at + l] = lanes[l] * (1 + margin);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "matching/score_kernel_body.h"
 
@@ -32,6 +33,17 @@ struct Scalar {
   static W Sub16(W a, W b) { return a - b; }
   static W Abs16(W a) { return std::abs(a); }
   static bool AllAtLeast16(W a, W b) { return a >= b; }
+  static W QuadDifferences(const std::uint8_t* strip, std::uint32_t quad) {
+    W sum = 0;
+    // The quadruplet's bytes in memory order, whatever the byte order.
+    std::uint8_t left[4];
+    std::memcpy(left, &quad, sizeof left);
+    for (int j = 0; j < 4; ++j) sum += std::abs(left[j] - strip[j]);
+    return sum;
+  }
+  static W ByteDifference(std::uint8_t left, const std::uint8_t* strip) {
+    return std::abs(left - *strip);
+  }
   using F = float;
   static constexpr std::int64_t kFloatLanes = 1;
   // The correctly rounded root.
@@ -44,6 +56,9 @@ struct Scalar {
   static F FloatMul(F a, F b) { return a * b; }
   static F FloatRoot(F a) { return std::sqrt(a); }
   static void FloatStore(float* p, F v) { *p = v; }
+  static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
+    return FloatRootSums<Scalar>(job, a, k0, lanes);
+  }
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ std::vector<double> Bounds(double count) {
                                 -1,
                                 -kTiniest,
                                 std::numeric_limits<double>::quiet_NaN()};
-  std::mt19937_64 rng(static_cast<std::uint64_t>(count));
+  std::mt19937_64 rng(std::bit_cast<std::uint64_t>(count));  // counts reach past 64 bits
   for (int k = 0; k < 40; ++k) {
     // Subnormal bounds, normal ones, and the scores of actual sums.
     bounds.push_back(std::bit_cast<double>(rng() % std::bit_cast<std::uint64_t>(kSmallestNormal)));
@@ -138,6 +138,22 @@ struct Batch {
 
   std::int64_t Candidates() const { return job.candidate_rows * job.candidate_cols; }
 
+  // The same samples as bytes too (outside samples made black first), the
+  // strip followed by the padding the byte kernels may read.
+  void AddBytes() {
+    for (int c = 0; c < 3; ++c) {
+      for (auto* plane : {&left[c], &strip[c]}) {
+        for (auto& v : *plane) v = std::max<std::int16_t>(v, 0);
+      }
+      left_bytes[c].assign(left[c].begin(), left[c].end());
+      strip_bytes[c].assign(strip[c].begin(), strip[c].end());
+      strip_bytes[c].resize(strip_bytes[c].size() + kBytePadding, 0);
+      job.left_bytes[c] = left_bytes[c].data();
+      job.strip_bytes[c] = strip_bytes[c].data();
+    }
+  }
+  std::vector<std::uint8_t> left_bytes[3], strip_bytes[3];
+
   // |dr| + |dg| + |db| of candidate (a, k) over left rows [from, to), held at 32767.
   std::int32_t Absolute(std::int64_t a, std::int64_t k, std::int64_t from, std::int64_t to) const {
     std::int32_t sum = 0;
@@ -196,33 +212,40 @@ const Shape kShapes[] = {
     {1, 1, 1, 1, 255},   {5, 3, 2, 9, 3},
     {7, 13, 1, 70, 20},  {40, 40, 2, 33, 255},  // sums reach the 16-bit ceiling
     {3, 31, 4, 64, 0},                          // exact copies: many ties at 0
+    {6, 6, 2, 45, 60},   {4, 2, 3, 100, 255},   // every remainder of the columns by 4
 };
 
+// From the 16-bit planes, or from bytes where both blocks hold only colours
+// inside their pictures.
 TEST_P(ScoreKernelTest, AbsoluteDifferencesAddUpAndStopOnlyPastTheStop) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()) + 1);
   for (const Shape& s : kShapes) {
-    SCOPED_TRACE(::testing::PrintToString(s));
-    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
-    const std::int64_t stride = SumStride(s.candidate_cols);
-    const std::int64_t split = s.rows / 2;
-    for (const std::int32_t stop : {kCeiling + 1, 1, 300, 2000}) {
-      std::vector<std::int16_t> sums(static_cast<std::size_t>(s.candidate_rows * stride), kCeiling);
-      for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
-        std::fill_n(sums.begin() + a * stride, s.candidate_cols, std::int16_t{0});
-      }
-      SumAbsoluteDifferences(batch.job, 0, split, kCeiling + 1, sums.data());
-      SumAbsoluteDifferences(batch.job, split, s.rows, stop, sums.data());
-      for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
-        for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
-          const std::int32_t full = batch.Absolute(a, k, 0, s.rows);
-          const std::int32_t got = sums[a * stride + k];
-          EXPECT_LE(got, full) << a << "," << k;
-          // A vector of candidates stops only once all of them reached the stop.
-          if (got != full) {
-            EXPECT_GE(got, stop) << a << "," << k << " stop " << stop;
-          }
-          if (stop > kCeiling) {
-            EXPECT_EQ(got, full) << a << "," << k;
+    for (const bool bytes : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(s) + (bytes ? " from bytes" : ""));
+      Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+      if (bytes) batch.AddBytes();
+      const std::int64_t stride = SumStride(s.candidate_cols);
+      const std::int64_t split = s.rows / 2;
+      for (const std::int32_t stop : {kCeiling + 1, 1, 300, 2000}) {
+        std::vector<std::int16_t> sums(static_cast<std::size_t>(s.candidate_rows * stride),
+                                       kCeiling);
+        for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+          std::fill_n(sums.begin() + a * stride, s.candidate_cols, std::int16_t{0});
+        }
+        SumAbsoluteDifferences(batch.job, 0, split, kCeiling + 1, sums.data());
+        SumAbsoluteDifferences(batch.job, split, s.rows, stop, sums.data());
+        for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+          for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
+            const std::int32_t full = batch.Absolute(a, k, 0, s.rows);
+            const std::int32_t got = sums[a * stride + k];
+            EXPECT_LE(got, full) << a << "," << k;
+            // A vector of candidates stops only once all of them reached the stop.
+            if (got != full) {
+              EXPECT_GE(got, stop) << a << "," << k << " stop " << stop;
+            }
+            if (stop > kCeiling) {
+              EXPECT_EQ(got, full) << a << "," << k;
+            }
           }
         }
       }
@@ -266,29 +289,45 @@ TEST_P(ScoreKernelTest, ScoresEqualThePlainSumsAndDropOnlyBeatenCandidates) {
   }
 }
 
+// For one group at a time, or bounding along with each group as many of the
+// candidates after it as the unit's widest vectors hold.
 TEST_P(ScoreKernelTest, BoundsHoldEverySumTightlyAndAreZeroOnlyForExactMatches) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()) + 11);
   for (const Shape& s : kShapes) {
-    SCOPED_TRACE(::testing::PrintToString(s));
-    Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
-    const std::size_t n = static_cast<std::size_t>(batch.Candidates());
-    std::vector<double> lower(n, 0), upper(n, -1);
-    std::vector<std::int64_t> order;
-    for (std::int64_t a = 0; a < s.candidate_rows; ++a)
-      for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
-        order.push_back(a * s.candidate_cols + k);
-    batch.job.order = order.data();
-    batch.job.groups = static_cast<std::int64_t>(order.size());
-    BoundCandidates(batch.job, lower.data(), upper.data());
-    for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
-      for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
-        const std::size_t at = static_cast<std::size_t>(a * s.candidate_cols + k);
-        const double sum = batch.Sum(a, k);
-        EXPECT_LE(lower[at], sum) << a << "," << k;
-        EXPECT_GE(upper[at], sum) << a << "," << k;
-        EXPECT_LE(upper[at] - lower[at], sum * 0.005) << a << "," << k;
-        EXPECT_EQ(upper[at] == 0, sum == 0) << a << "," << k;
+    for (const bool many : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(s) + (many ? ", many groups" : ""));
+      Batch batch(rng, s.rows, s.cols, s.candidate_rows, s.candidate_cols, s.spread);
+      batch.job.bound_many = many;
+      const std::size_t n = static_cast<std::size_t>(batch.Candidates());
+      std::vector<double> lower(n, 0), upper(n, -1);
+      std::vector<std::int64_t> order;
+      for (std::int64_t a = 0; a < s.candidate_rows; ++a)
+        for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
+          order.push_back(a * s.candidate_cols + k);
+      // Every other group listed first: a candidate is bounded (along with a
+      // listed group, or in it) or left alone; then every group.
+      std::vector<std::int64_t> listed;
+      for (std::size_t g = 0; g < order.size(); g += 2) listed.push_back(order[g]);
+      for (const auto* groups : {&listed, &order}) {
+        batch.job.order = groups->data();
+        batch.job.groups = static_cast<std::int64_t>(groups->size());
+        BoundCandidates(batch.job, lower.data(), upper.data());
+        for (const std::int64_t first : *groups) {
+          EXPECT_NE(upper[static_cast<std::size_t>(first)], -1) << first;
+        }
+        for (std::int64_t a = 0; a < s.candidate_rows; ++a) {
+          for (std::int64_t k = 0; k < s.candidate_cols; ++k) {
+            const std::size_t at = static_cast<std::size_t>(a * s.candidate_cols + k);
+            if (upper[at] == -1) continue;
+            const double sum = batch.Sum(a, k);
+            EXPECT_LE(lower[at], sum) << a << "," << k;
+            EXPECT_GE(upper[at], sum) << a << "," << k;
+            EXPECT_LE(upper[at] - lower[at], sum * 0.005) << a << "," << k;
+            EXPECT_EQ(upper[at] == 0, sum == 0) << a << "," << k;
+          }
+        }
       }
+      EXPECT_EQ(std::count(upper.begin(), upper.end(), -1), 0);
     }
   }
 }

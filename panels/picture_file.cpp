@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "panels/decode_watch.h"
+#include "panels/plain_png.h"
 #include "panels/whole_file.h"
 
 namespace panels {
@@ -61,7 +62,23 @@ bool BmpOffsetWithin(QIODevice& bmp) {
          (offset >= kFileHeader + info_header && offset <= bmp.size());
 }
 
-PictureLoad Read(QIODevice& source, const std::string& name) {
+// The plain-PNG decoder's picture of the whole file, or null where it does
+// not take the file. A file much larger than its pixels (long text chunks,
+// padding) is left to Qt's reader, which reads it piece by piece.
+PictureRef PlainPng(QIODevice& source, QSize size) {
+  // The filtered rows of an RGBA picture, as stored zlib blocks at worst,
+  // and a megabyte of other chunks.
+  const qint64 rows = (4LL * size.width() + 1) * size.height();
+  const qint64 most = rows + rows / 64 + (1 << 20);
+  if (!size.isValid() || source.size() > most) return nullptr;
+  const qint64 position = source.pos();
+  source.seek(0);
+  const QByteArray file = source.readAll();
+  source.seek(position);
+  return DecodePlainPng(std::string_view(file.constData(), static_cast<std::size_t>(file.size())));
+}
+
+PictureLoad Read(QIODevice& source, const std::string& name, PngDecoder png) {
   // The decoder reports damage once per picture, possibly while reading the
   // header for the size, so the warnings are watched from the start.
   const DecoderMessageWatch warnings;
@@ -89,6 +106,9 @@ PictureLoad Read(QIODevice& source, const std::string& name) {
   }
   if (format == "bmp" && !BmpOffsetWithin(watch)) {
     return Failure(name, "the BMP data is damaged (its pixels would lie outside the file).");
+  }
+  if (format == "png" && png == PngDecoder::kFast) {
+    if (PictureRef picture = PlainPng(source, size)) return {std::move(picture), {}};
   }
   watch.Forget();
   QImage image;
@@ -167,7 +187,7 @@ void SettleQtThread(bool caller_lasts) {
   });
 }
 
-PictureLoad LoadPicture(const std::string& path) {
+PictureLoad LoadPicture(const std::string& path, PngDecoder png) {
   const QFileInfo info(Native(path));
   if (!info.exists()) return Failure(path, "no such file.");
   if (info.isDir()) return Failure(path, "it is a folder, not a picture.");
@@ -176,14 +196,14 @@ PictureLoad LoadPicture(const std::string& path) {
   if (info.size() == 0) return Failure(path, "the file is empty.");
   QFile file(Native(path));
   if (!file.open(QIODevice::ReadOnly)) return Failure(path, file.errorString() + ".");
-  return Read(file, path);
+  return Read(file, path, png);
 }
 
-PictureLoad LoadPictureData(const std::string& bytes, const std::string& name) {
+PictureLoad LoadPictureData(const std::string& bytes, const std::string& name, PngDecoder png) {
   QByteArray data = QByteArray::fromStdString(bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  return Read(buffer, name);
+  return Read(buffer, name, png);
 }
 
 std::string SavePictureBmp(const Picture& picture, const std::string& path) {

@@ -27,12 +27,18 @@ struct PictureLoad {
 // for the program to end. Only the first call counts.
 void SettleQtThread(bool caller_lasts);
 
+// Which decoder reads a PNG: Qt's reader, or the plain-PNG decoder
+// (plain_png.h) for the files it takes, which gives the same pixels sooner,
+// and Qt's reader for every other. The refusals and limits are the same.
+enum class PngDecoder { kQt, kFast };
+
 // Decodes a BMP, JPEG, GIF or PNG file; the content decides, not the name.
-// Safe on any thread, many at once.
-PictureLoad LoadPicture(const std::string& path);
+// Safe on any thread, many at once, each with the decoder it asks for.
+PictureLoad LoadPicture(const std::string& path, PngDecoder png = PngDecoder::kQt);
 
 // Decodes picture bytes held in memory (built-in pictures, fuzzing).
-PictureLoad LoadPictureData(const std::string& bytes, const std::string& name);
+PictureLoad LoadPictureData(const std::string& bytes, const std::string& name,
+                            PngDecoder png = PngDecoder::kQt);
 
 // Writes a Windows BMP file whatever the name's extension. The file appears
 // whole or not at all: an existing file is replaced only by a complete new

@@ -42,7 +42,7 @@ py::array_t<std::uint8_t> ReadPicture(const std::filesystem::path& path) {
   panels::PictureLoad load;
   {
     py::gil_scoped_release unlocked;
-    load = panels::LoadPicture(path.string());
+    load = panels::LoadPicture(path.string(), panels::PngDecoder::kFast);
   }
   ThrowIfFailed(load.error);
   return ArrayFromPicture(*load.picture);
