@@ -45,8 +45,10 @@ void OutputPage::RunStarting() {
 
 void OutputPage::Show(std::int32_t rx) {
   const MapRecord& map = p_.run.Map();
+  // A float per pixel of the left picture: made only for a truth or another colouring.
+  const bool wanted = truth_ || p_.tools.Colours() != MapColours::kOriginal;
   std::optional<stereo::DisparityField> disparities;
-  if (!map.blocks.empty() && !p_.run.Active()) disparities = MapDisparities(map);
+  if (wanted && !map.blocks.empty() && !p_.run.Active()) disparities = MapDisparities(map);
   const bool scored = ShowScores(disparities);
   ShowColours(disparities, scored, map.blocks.empty() ? rx : map.settings.block.rx);
 }
