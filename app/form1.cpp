@@ -545,8 +545,8 @@ void Form1::SwitchTab() {
   PlacePages();
 }
 
-void Form1::SyncPanels() {
-  for (PanelView* view : resized_panels_) view->Sync();
+void Form1::SyncPanels(bool settle) {
+  for (PanelView* view : resized_panels_) view->Sync(settle);
 }
 
 void Form1::SetEnabled(RunButton button, bool enabled) {
@@ -578,7 +578,7 @@ void Form1::SetMapNote(const std::string& text) {
 double Form1::Seconds() { return desktop_.Seconds(); }
 
 void Form1::Yield() {
-  SyncPanels();
+  SyncPanels(false);
   QCoreApplication::processEvents();
 }
 

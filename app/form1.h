@@ -114,7 +114,7 @@ class Form1 : public QWidget, private RunControls {
   void DockStatusBar();
   void ApplyResizeRule();
   void SwitchTab();
-  void SyncPanels();
+  void SyncPanels(bool settle = true);
   void PlacePages();
   void ConnectPageTools();
   void ShowMapColours();

@@ -65,7 +65,7 @@ QSize PanelView::LayerSize(QSize content) {
   return content.expandedTo(now * 2).boundedTo(limit);
 }
 
-void PanelView::Sync() {
+void PanelView::Sync(bool settle) {
   const QRect panel =
       PixelRect(model_.Left(), model_.Top(), model_.Width(), model_.Height(), model_.Scale());
   // The area scrolled over keeps the farthest reach of the drawings, so a
@@ -80,7 +80,7 @@ void PanelView::Sync() {
   reach_ = content_;
   const QRect old_area = panel_area_;
   panel_area_ = QRect(QPoint(0, 0), panel.size());
-  PlaceScrolled(panel, content_);
+  if (settle || !GrowsOutOfView(panel)) PlaceScrolled(panel, content_);
   if (isHidden() == model_.Visible()) setVisible(model_.Visible());
 
   if (model_.GetPicture() != shown_picture_) {
@@ -96,6 +96,28 @@ void PanelView::Sync() {
   // What lies outside the part on screen is painted when it comes into view.
   changed = zoom_.ToScreen(changed) & ShownPart();
   if (!changed.isEmpty()) update(changed);
+}
+
+// Whether nothing but the content changed since the last placement, and it
+// only grew where the page does not show it, by less than an eighth of the
+// page each way: the bars then lag the drawings by no more than that.
+bool PanelView::GrowsOutOfView(QRect panel) const {
+  if (!placed_) return false;
+  const Placement& p = *placed_;
+  if (p.panel != panel || p.page != page_ || !(p.zoom == zoom_) || p.shown != model_.Visible() ||
+      p.across != bars_[0]->value() || p.down != bars_[1]->value() ||
+      content_.width() < p.content.width() || content_.height() < p.content.height()) {
+    return false;
+  }
+  const QSize now = zoom_.ToScreen(content_);
+  const QSize before = zoom_.ToScreen(p.content);
+  const QSize view = ShownSize();
+  if (8 * (now.width() - before.width()) >= view.width() ||
+      8 * (now.height() - before.height()) >= view.height()) {
+    return false;
+  }
+  const QRegion grown = QRegion(QRect(QPoint(0, 0), now)) - QRect(QPoint(0, 0), before);
+  return !grown.intersects(QRect(page_.topLeft() - pos(), view));
 }
 
 void PanelView::SetZoom(Zoom zoom) {

@@ -76,7 +76,11 @@ class PanelView : public QWidget {
   // Brings the widget in line with the model and repaints only what changed
   // and can be seen: a box drawn off the shown part of the page costs no
   // painting. A hidden panel takes in its drawings when it is painted next.
-  void Sync();
+  // Without `settle`, as at a run's yields, drawings that grow past the page
+  // out of view by less than an eighth of the page leave the bars and the
+  // widget's extent as they are until they grow further or the next settling
+  // sync: each change of a bar's range repaints the whole bar.
+  void Sync(bool settle = true);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -101,6 +105,7 @@ class PanelView : public QWidget {
   QRect panel_area_;  // the drawable area, in the picture's pixels
   QSize content_;     // the drawable area and the drawings past it
   QSize reach_;       // the largest content_ since the reach started afresh
+  bool GrowsOutOfView(QRect panel) const;
   // What the widget and its bars were last placed for.
   struct Placement {
     QRect panel;
