@@ -104,6 +104,7 @@ void PanelView::Sync(bool settle) {
 bool PanelView::GrowsOutOfView(QRect panel) const {
   if (!placed_) return false;
   const Placement& p = *placed_;
+  if (content_ == p.content) return false;  // the usual case: nothing grew
   if (p.panel != panel || p.page != page_ || !(p.zoom == zoom_) || p.shown != model_.Visible() ||
       p.across != bars_[0]->value() || p.down != bars_[1]->value() ||
       content_.width() < p.content.width() || content_.height() < p.content.height()) {

@@ -61,13 +61,14 @@ std::shared_ptr<const PicturePlanes> PlaneStore::Of(const panels::PictureRef& pi
     return nullptr;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
   for (const Entry& e : entries_) {
-    // A live entry at the same address is this very picture.
-    if (e.picture.lock() == picture) return e.planes;
+    // A live entry at the same address is this very picture: another picture
+    // can take the address only once this one is gone.
+    if (e.address == picture.get() && !e.picture.expired()) return e.planes;
   }
+  std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
   if (entries_.size() == kKeptPictures) entries_.erase(entries_.begin());
-  entries_.push_back({picture, Split(*picture)});
+  entries_.push_back({picture.get(), picture, Split(*picture)});
   return entries_.back().planes;
 }
 

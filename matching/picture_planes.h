@@ -60,6 +60,7 @@ class PlaneStore {
 
  private:
   struct Entry {
+    const panels::Picture* address;  // compared before the weak reference is asked
     std::weak_ptr<const panels::Picture> picture;
     std::shared_ptr<const PicturePlanes> planes;
   };
