@@ -1,6 +1,7 @@
 // The dense search's inner loops as plain loops, which each including file
 // builds for its own vector unit, inside a namespace of its own, after
-// <algorithm>, <cstdint> and matching/dense_kernel.h.
+// <algorithm>, <cstdint> and matching/dense_kernel.h, and then defines its
+// entry points with SDM_DENSE_ENTRY_POINTS at file scope.
 
 inline void PixelCostRowBody(const matching::DenseRows& r, std::uint16_t* out) {
   const std::int64_t d = r.disparities;
@@ -68,3 +69,27 @@ inline void LowerHeldBody(const std::uint32_t* costs, std::int64_t lo, std::int6
     held_k[at] = lower ? static_cast<std::int32_t>(k) : held_k[at];
   }
 }
+
+// A unit's entry points (declared in dense_kernel.cpp), each calling the loop
+// above as built in the unit's own namespace `space`.
+#define SDM_DENSE_ENTRY_POINTS(Name, space)                                                      \
+  namespace matching {                                                                           \
+  void PixelCostRow##Name(const DenseRows& rows, std::uint16_t* out) {                           \
+    space::PixelCostRowBody(rows, out);                                                          \
+  }                                                                                              \
+  void UpdateColumnSums##Name(std::uint32_t* sums, const std::uint16_t* add,                     \
+                              const std::uint16_t* take, std::int64_t n) {                       \
+    space::UpdateColumnSumsBody(sums, add, take, n);                                             \
+  }                                                                                              \
+  void AddAndTake##Name(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,      \
+                        const std::uint32_t* c, std::int64_t n) {                                \
+    space::AddAndTakeBody(out, a, b, c, n);                                                      \
+  }                                                                                              \
+  std::uint32_t LowestCost##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) { \
+    return space::LowestCostBody(costs, lo, hi);                                                 \
+  }                                                                                              \
+  void LowerHeld##Name(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi,             \
+                       std::uint32_t* held, std::int32_t* held_k) {                              \
+    space::LowerHeldBody(costs, lo, hi, held, held_k);                                           \
+  }                                                                                              \
+  }  // namespace matching

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "panels/picture_file.h"
+#include "panels/quiet_decoders.h"
 
 namespace {
 
@@ -38,13 +39,10 @@ void PrintFormatCounts() {
   std::fprintf(stderr, "\n");
 }
 
-// The decoders' warnings about damaged input would flood the output.
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(Quiet);
+  panels::SilenceQtMessages();
   std::atexit(PrintFormatCounts);
   // JPEG and GIF are decoded by plugins; without them every JPEG or GIF input
   // would end at format detection and the decoders would never be reached.

@@ -6,18 +6,15 @@
 // reach the decoders instead of the CRC check.
 #include <zlib.h>
 
-#include <QtGlobal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "panels/picture_file.h"
 #include "panels/plain_png.h"
+#include "panels/quiet_decoders.h"
 
 namespace {
-
-// The decoders' warnings about damaged input would flood the output.
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 std::uint32_t BigEndian32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;
@@ -40,7 +37,7 @@ void FixChunkCrcs(std::string& png) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(Quiet);
+  panels::SilenceQtMessages();
   return 0;
 }
 

@@ -3,23 +3,17 @@
 // header gives, within the limits, holding only multiples of 1/256 pixel and
 // infinity, or a reason naming the input; never crash, hang or allocate
 // without bound. Half of the inputs are also read against an expected size.
-#include <QtGlobal>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "panels/picture_file.h"
+#include "panels/quiet_decoders.h"
 #include "stereo/kitti_png.h"
 
-namespace {
-
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(Quiet);
+  panels::SilenceQtMessages();
   return 0;
 }
 

@@ -2,22 +2,16 @@
 // bytes, it must hand back either a mask of the size the header gives, within
 // the limits, holding only 0, 128 and 255, or a reason naming the input;
 // never crash, hang or allocate without bound.
-#include <QtGlobal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "panels/picture_file.h"
+#include "panels/quiet_decoders.h"
 #include "stereo/mask.h"
 
-namespace {
-
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(Quiet);
+  panels::SilenceQtMessages();
   return 0;
 }
 
