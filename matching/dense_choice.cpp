@@ -2,89 +2,83 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
-
-#include "matching/dense_costs.h"
-#include "matching/dense_kernel.h"
 
 namespace matching {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::infinity();
 
-// The lowest of costs[lo, hi), kNoCost for none.
-std::uint32_t Lowest(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
-  return lo < hi ? LowestCost(costs, lo, hi) : kNoCost;
-}
-
-// The first disparity of the lowest cost among costs[0, count), or -1 where
-// every one is unchosen.
-std::int64_t Best(const std::uint32_t* costs, std::int64_t count) {
-  const std::uint32_t lowest = Lowest(costs, 0, count);
-  if (lowest == kNoCost) return -1;
-  return std::find(costs, costs + count, lowest) - costs;
-}
-
-// The best disparity of each right pixel: the lowest cost of the left pixels
-// xr + min + k at disparity k, which see it, the smallest k among equals.
-// One pass over the row's costs in order: for a right pixel, its candidates
-// come with k rising, so only a strictly lower cost replaces the one held.
-std::vector<std::int32_t> RightBest(const std::uint32_t* costs, int width, int right_width,
-                                    const DenseSettings& s) {
-  const std::int64_t d = s.num_disparities;
-  std::vector<std::uint32_t> lowest(std::size_t(std::max(right_width, 0)), kNoCost);
-  std::vector<std::int32_t> best(lowest.size(), -1);
-  for (std::int64_t x = 0; x < width; ++x) {
-    // Right pixels x - min - k inside the right picture.
-    const std::int64_t own = x - s.min_disparity;
-    const std::int64_t lo = std::clamp<std::int64_t>(own - right_width + 1, 0, d);
-    const std::int64_t hi = std::clamp<std::int64_t>(own + 1, lo, d);
-    const std::uint32_t* c = costs + x * d;
-    if (lo == hi) continue;
-    // Right pixel own - k is the (hi - 1 - k)th from own - (hi - 1).
-    LowerHeld(c, lo, hi, lowest.data() + (own - hi + 1), best.data() + (own - hi + 1));
-  }
-  return best;
-}
-
 }  // namespace
 
-void ChooseRow(const std::uint32_t* costs, int width, int right_width, const DenseSettings& s,
-               float* disparity, float* confidence) {
+RowChoices PlainChoices(const std::vector<std::uint32_t>& costs, int width, int right_width,
+                        const DenseSettings& s) {
   const std::int64_t d = s.num_disparities;
-  std::vector<std::int32_t> right_best;
-  if (s.lr_check >= 0) right_best = RightBest(costs, width, right_width, s);
+  RowChoices out;
   for (std::int64_t x = 0; x < width; ++x) {
-    const std::uint32_t* c = costs + x * d;
+    const std::uint32_t* c = costs.data() + x * d;
+    PixelChoice choice{-1, kNoCost, kNoCost, kNoCost, kNoCost};
+    for (std::int64_t k = 0; k < d; ++k) {
+      if (c[k] != kNoCost && (choice.best < 0 || c[k] < choice.at)) {
+        choice.best = std::int32_t(k);
+        choice.at = c[k];
+      }
+    }
+    for (std::int64_t k = 0; k < d && choice.best >= 0; ++k) {
+      if (std::abs(k - choice.best) > 1) choice.other = std::min(choice.other, c[k]);
+    }
+    if (choice.best > 0) choice.before = c[choice.best - 1];
+    if (choice.best >= 0 && choice.best + 1 < d) choice.after = c[choice.best + 1];
+    out.left.push_back(choice);
+  }
+  // Each right pixel xr is seen by the left pixel xr + min + k at disparity k.
+  for (std::int64_t xr = right_width - 1; xr >= 0; --xr) {
+    std::int32_t best = -1;
+    std::uint32_t lowest = kNoCost;
+    for (std::int64_t k = 0; k < d; ++k) {
+      const std::int64_t x = xr + s.min_disparity + k;
+      if (x < 0 || x >= width) continue;
+      const std::uint32_t cost = costs[std::size_t(x * d + k)];
+      if (best < 0 || cost < lowest) {
+        best = std::int32_t(k);
+        lowest = cost;
+      }
+    }
+    out.right_best.push_back(best);
+  }
+  return out;
+}
+
+void DecideRow(const RowChoices& choices, const DenseSettings& s, float* disparity,
+               float* confidence) {
+  const std::int64_t right_width = std::int64_t(choices.right_best.size());
+  for (std::size_t x = 0; x < choices.left.size(); ++x) {
+    const PixelChoice& c = choices.left[x];
     disparity[x] = kNone;
     confidence[x] = 0;
-    const std::int64_t best = Best(c, d);
-    if (best < 0) continue;
-    // The best cost more than one disparity away.
-    const std::uint32_t other =
-        std::min(Lowest(c, 0, std::max<std::int64_t>(best - 1, 0)), Lowest(c, best + 2, d));
-    if (s.uniqueness > 0 && other != kNoCost &&
-        !(std::uint64_t{c[best]} * (100 + std::uint64_t(s.uniqueness)) <
-          std::uint64_t{other} * 100)) {
+    if (c.best < 0) continue;
+    if (s.uniqueness > 0 && c.other != kNoCost &&
+        !(std::uint64_t{c.at} * (100 + std::uint64_t(s.uniqueness)) <
+          std::uint64_t{c.other} * 100)) {
       continue;
     }
     if (s.lr_check >= 0) {
-      const std::int64_t xr = x - s.min_disparity - best;
-      const std::int64_t back = right_best[std::size_t(xr)];
-      if (back < 0 || std::abs(back - best) > s.lr_check) continue;
+      const std::int64_t xr = std::int64_t(x) - s.min_disparity - c.best;
+      const std::int64_t back = choices.right_best[std::size_t(right_width - 1 - xr)];
+      if (back < 0 || std::abs(back - c.best) > s.lr_check) continue;
     }
-    double value = double(s.min_disparity) + double(best);
-    if (s.subpixel && best > 0 && best < d - 1 && c[best - 1] != kNoCost &&
-        c[best + 1] != kNoCost) {
-      const std::int64_t before = c[best - 1], at = c[best], after = c[best + 1];
+    double value = double(s.min_disparity) + double(c.best);
+    if (s.subpixel && c.before != kNoCost && c.after != kNoCost) {
+      const std::int64_t before = c.before, at = c.at, after = c.after;
       const std::int64_t curve = before - 2 * at + after;
       if (curve > 0) value += double(before - after) / double(2 * curve);
     }
     disparity[x] = static_cast<float>(value);
-    confidence[x] = other == kNoCost ? 1.0f
-                    : other == 0     ? 0.0f
-                                     : static_cast<float>(1.0 - double(c[best]) / double(other));
+    confidence[x] = c.other == kNoCost ? 1.0f
+                    : c.other == 0     ? 0.0f
+                                       : static_cast<float>(1.0 - double(c.at) / double(c.other));
   }
 }
 

@@ -1,69 +1,73 @@
 #pragma once
 
-// The cost of every disparity for one row of left pixels: a block's sum of
-// pixel costs, made by running sums (DenseCostRows) or pixel by pixel
-// (PlainCostRow), the two always equal.
+// The block costs of a row of left pixels at every disparity and what they
+// choose: made by running sums (DenseSweeper) or pixel by pixel
+// (PlainCostRow), the two always agreeing.
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
+#include "matching/dense_kernel.h"
 #include "matching/dense_matching.h"
 
 namespace matching {
 
-// A disparity that cannot be chosen: its own right pixel lies outside.
-constexpr std::uint32_t kNoCost = std::numeric_limits<std::uint32_t>::max();
-
-// A picture as three planes of 16-bit components, rows from the top, and
-// each row of it reversed.
+// A picture as three planes of 16-bit components, rows from the top, each
+// row from its first pixel or, reversed, from its last.
 struct ComponentPlanes {
   int width = 0;
   int height = 0;
   std::array<std::vector<std::int16_t>, 3> plane;
-  std::array<std::vector<std::int16_t>, 3> reversed;
 
-  explicit ComponentPlanes(const panels::Picture& picture);
+  ComponentPlanes(const panels::Picture& picture, bool reversed);
   const std::int16_t* Row(int c, int y) const {
     return plane[c].data() + std::ptrdiff_t(y) * width;
   }
-  const std::int16_t* ReversedRow(int c, int y) const {
-    return reversed[c].data() + std::ptrdiff_t(y) * width;
-  }
 };
 
-// Cost rows one after another from `first_row` on: column sums of the pixel
-// costs over the block's rows kept as the block moves down, and summed along
-// the row as the block moves right.
-class DenseCostRows {
+// A row's choices and the right view's best disparities.
+struct RowChoices {
+  std::vector<PixelChoice> left;  // one per left pixel
+  // Per right pixel, from the last to the first: its best disparity (from
+  // 0), -1 for none.
+  std::vector<std::int32_t> right_best;
+};
+
+// Rows one after another from `first_row` on, in one sweep each: column sums
+// of the pixel costs over the block's rows kept as the block moves down, and
+// summed along the row as the block moves right.
+class DenseSweeper {
  public:
   // At most this much memory keeps the pixel costs of the block's rows.
   static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 
-  DenseCostRows(const ComponentPlanes& left, const ComponentPlanes& right,
-                const DenseSettings& settings, int first_row,
-                std::size_t max_kept_bytes = kMaxKeptBytes);
-  // costs[x * disparities + k] of row `y`, the row after the last one asked
-  // for (the first time, first_row).
-  void Next(std::vector<std::uint32_t>& costs);
+  // `left` from the first pixel of each row, `right` reversed.
+  DenseSweeper(const ComponentPlanes& left, const ComponentPlanes& right,
+               const DenseSettings& settings, int first_row,
+               std::size_t max_kept_bytes = kMaxKeptBytes);
+  // The choices of the row after the last one asked for (the first time,
+  // first_row).
+  void Next(RowChoices& choices);
 
  private:
-  void PixelCosts(int y, std::uint16_t* out) const;
+  DenseRows RowsAt(int y) const;
+  ColumnMove MoveTo(int enter, int leave);
 
   const ComponentPlanes& left_;
   const ComponentPlanes& right_;
   DenseSettings s_;
   int y_;
-  std::size_t row_size_;
   std::vector<std::uint32_t> column_sums_;
-  // The pixel costs of the block's rows, row y at y % block_height, so that a
-  // leaving row need not be made again; empty where they would take more
-  // than max_kept_bytes.
+  // The pixel costs of the block's rows, row y in slot y mod block_height, so
+  // that a leaving row need not be made again; empty where they would take
+  // more than max_kept_bytes.
   std::vector<std::uint16_t> kept_;
-  std::vector<std::uint16_t> add_, take_;
+  std::vector<std::uint16_t> fresh_, stale_;
+  std::vector<std::uint32_t> box_, held_;
 };
 
-// The same costs for row `y`, each block summed pixel by pixel.
+// The block costs of row `y`, each summed pixel by pixel:
+// costs[x * disparities + k], kNoCost where unchosen.
 void PlainCostRow(const panels::Picture& left, const panels::Picture& right,
                   const DenseSettings& settings, int y, std::vector<std::uint32_t>& costs);
 

@@ -3,12 +3,16 @@
 // The inner loops of the dense search, built for each vector unit and chosen
 // by the unit in use (see fast_matching.h).
 #include <cstdint>
+#include <limits>
 
 namespace matching {
 
 // A right pixel outside the right picture costs more than any colour
 // distance in sixteenths (at most 16 x 441.7).
 constexpr std::uint16_t kOutsideCost = 16 * 442;
+
+// A disparity that cannot be chosen: its own right pixel lies outside.
+constexpr std::uint32_t kNoCost = std::numeric_limits<std::uint32_t>::max();
 
 // The cost of a pixel pair whose components differ by dr, dg and db:
 // floor(16 * sqrt(dr^2 + dg^2 + db^2) + 0.5), in single precision.
@@ -18,10 +22,10 @@ inline std::uint16_t PixelCost(std::int32_t dr, std::int32_t dg, std::int32_t db
       static_cast<std::int32_t>(16.0f * __builtin_sqrtf(static_cast<float>(s)) + 0.5f));
 }
 
-// One row of pixels and its neighbour in the other picture, as planes of
+// One row of left pixels and the same row of the right picture, as planes of
 // components; the right row runs from its last pixel to its first.
 struct DenseRows {
-  const std::int16_t* left[3];
+  const std::int16_t* left[3];            // null where the row lies outside: it costs nothing
   const std::int16_t* right_reversed[3];  // null where the right picture has no such row
   std::int32_t width;                     // of the left row
   std::int32_t right_width;
@@ -29,20 +33,45 @@ struct DenseRows {
   std::int32_t disparities;
 };
 
-// out[x * disparities + k]: the cost of left pixel x against right pixel
-// x - min_disparity - k, or kOutsideCost where that lies outside.
-void PixelCostRow(const DenseRows& rows, std::uint16_t* out);
-// sums[i] += add[i] - take[i] for i < n; either of add and take may be null.
-void UpdateColumnSums(std::uint32_t* sums, const std::uint16_t* add, const std::uint16_t* take,
-                      std::int64_t n);
-// The lowest of costs[lo, hi), 0xFFFFFFFF for none.
-std::uint32_t LowestCost(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi);
-// For each k in [lo, hi) whose costs[k] is below held[hi - 1 - k]: that
-// entry takes costs[k], and held_k's the disparity k.
-void LowerHeld(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi, std::uint32_t* held,
-               std::int32_t* held_k);
-// out[i] = a[i] + b[i] - c[i] for i < n; b and c may be null.
-void AddAndTake(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b,
-                const std::uint32_t* c, std::int64_t n);
+// What a pixel's block costs tell about its disparity.
+struct PixelChoice {
+  std::int32_t best;     // the first disparity (from 0) of the lowest cost, -1 for none
+  std::uint32_t at;      // its cost
+  std::uint32_t before;  // the cost at best - 1 and at best + 1, kNoCost where
+  std::uint32_t after;   // that disparity cannot be chosen
+  std::uint32_t other;   // the lowest cost more than one disparity away, kNoCost for none
+
+  bool operator==(const PixelChoice&) const = default;
+};
+
+// The column sums of a band of rows as the block moves down by one row: the
+// costs of `enter` added and those of `leave` taken, for every column. Where
+// `kept` is not null it holds the leaving row's costs ([x * disparities + k])
+// and receives the entering row's, and `leave` is not read.
+struct ColumnMove {
+  DenseRows enter;
+  DenseRows leave;
+  std::uint16_t* kept;
+  std::uint32_t* sums;   // [x * disparities + k]
+  std::uint16_t* fresh;  // room for a column's costs
+  std::uint16_t* stale;  // the same
+};
+
+// One row of the sweep: the column sums moved down to it column by column,
+// the block's costs summed along the row, and each pixel's choice made.
+struct RowSweep {
+  ColumnMove move;
+  std::int32_t before;  // the block's reach left of its pixel
+  std::int32_t after;   // and right of it
+  std::uint32_t* box;   // room for a pixel's costs
+  // The best cost and disparity so far of each right pixel, from the last
+  // one to the first; the caller starts them at kNoCost and -1.
+  std::uint32_t* held;
+  std::int32_t* held_best;
+  PixelChoice* choices;  // one per left pixel
+};
+
+void MoveColumns(const ColumnMove& move);
+void SweepRow(const RowSweep& sweep);
 
 }  // namespace matching

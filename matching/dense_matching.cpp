@@ -55,8 +55,8 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   Check(settings);
   DenseMap map = EmptyMap(left);
   if (left.Empty()) return map;
-  const ComponentPlanes left_planes(left);
-  const ComponentPlanes right_planes(right);
+  const ComponentPlanes left_planes(left, false);
+  const ComponentPlanes right_planes(right, true);
   // Each thread takes a band of rows at a time, the column sums started anew.
   const int count = std::clamp(threads, 1, kMaxThreads);
   const int bands = std::min(left.height, 4 * count);
@@ -65,16 +65,15 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   std::mutex failure_mutex;
   const auto work = [&] {
     try {
-      std::vector<std::uint32_t> costs;
+      RowChoices choices;
       for (int band = next++; band < bands; band = next++) {
         const int first = int(std::int64_t(left.height) * band / bands);
         const int end = int(std::int64_t(left.height) * (band + 1) / bands);
-        DenseCostRows rows(left_planes, right_planes, settings, first);
+        DenseSweeper rows(left_planes, right_planes, settings, first);
         for (int y = first; y < end; ++y) {
-          rows.Next(costs);
+          rows.Next(choices);
           const std::size_t at = std::size_t(y) * left.width;
-          ChooseRow(costs.data(), left.width, right.width, settings, map.disparity.data() + at,
-                    map.confidence.data() + at);
+          DecideRow(choices, settings, map.disparity.data() + at, map.confidence.data() + at);
         }
       }
     } catch (...) {
@@ -100,8 +99,8 @@ DenseMap ComputeDenseMapPlain(const panels::Picture& left, const panels::Picture
   for (int y = 0; y < left.height; ++y) {
     PlainCostRow(left, right, settings, y, costs);
     const std::size_t at = std::size_t(y) * left.width;
-    ChooseRow(costs.data(), left.width, right.width, settings, map.disparity.data() + at,
-              map.confidence.data() + at);
+    DecideRow(PlainChoices(costs, left.width, right.width, settings), settings,
+              map.disparity.data() + at, map.confidence.data() + at);
   }
   FinishMap(settings, map);
   return map;

@@ -85,7 +85,7 @@ TEST(DenseMatching, FastEqualsPlainOnRandomPairsSettingsUnitsAndThreads) {
   UseVectorUnit(widest);
 }
 
-TEST(DenseMatching, CostRowsEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
+TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
   std::mt19937 rng(11);
   const Picture left = Noise(23, 17, rng);
   const Picture right = ShiftedLeft(left, 2, Noise(23, 17, rng));
@@ -94,15 +94,18 @@ TEST(DenseMatching, CostRowsEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
   s.num_disparities = 7;
   s.block_width = 4;
   s.block_height = 5;
-  const ComponentPlanes l(left), r(right);
-  std::vector<std::uint32_t> fast, plain;
-  for (const std::size_t kept : {DenseCostRows::kMaxKeptBytes, std::size_t{0}}) {
-    for (const int first : {0, 6}) {
-      DenseCostRows rows(l, r, s, first, kept);
+  const ComponentPlanes l(left, false), r(right, true);
+  std::vector<std::uint32_t> costs;
+  RowChoices fast;
+  for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
+    for (const int first : {0, 1, 6}) {
+      DenseSweeper rows(l, r, s, first, kept);
       for (int y = first; y < left.height; ++y) {
         rows.Next(fast);
-        PlainCostRow(left, right, s, y, plain);
-        EXPECT_EQ(fast, plain) << "row " << y << " kept " << kept;
+        PlainCostRow(left, right, s, y, costs);
+        const RowChoices plain = PlainChoices(costs, left.width, right.width, s);
+        EXPECT_EQ(fast.left, plain.left) << "row " << y << " kept " << kept;
+        EXPECT_EQ(fast.right_best, plain.right_best) << "row " << y << " kept " << kept;
       }
     }
   }
