@@ -11,21 +11,23 @@ int After(int size) { return size / 2; }
 
 }  // namespace
 
-ComponentPlanes::ComponentPlanes(const panels::Picture& picture, bool reversed)
-    : width(picture.width), height(picture.height) {
-  for (std::vector<std::int16_t>& p : plane) p.resize(picture.pixels.size());
+ReversedPairs::ReversedPairs(const panels::Picture& picture)
+    : width(picture.width),
+      height(picture.height),
+      red_green(2 * picture.pixels.size()),
+      blue(2 * picture.pixels.size()) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const panels::ColourParts parts = panels::Split(picture.At(x, y));
-      const std::size_t at = std::size_t(y) * width + std::size_t(reversed ? width - 1 - x : x);
-      plane[0][at] = std::int16_t(parts.red);
-      plane[1][at] = std::int16_t(parts.green);
-      plane[2][at] = std::int16_t(parts.blue);
+      const std::size_t at = 2 * (std::size_t(y) * width + std::size_t(width - 1 - x));
+      red_green[at] = parts.red;
+      red_green[at + 1] = parts.green;
+      blue[at] = parts.blue;
     }
   }
 }
 
-DenseSweeper::DenseSweeper(const ComponentPlanes& left, const ComponentPlanes& right,
+DenseSweeper::DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
                            const DenseSettings& settings, int first_row, std::size_t max_kept_bytes)
     : left_(left), right_(right), s_(settings), y_(first_row) {
   const std::size_t d = std::size_t(s_.num_disparities);
@@ -46,11 +48,12 @@ DenseSweeper::DenseSweeper(const ComponentPlanes& left, const ComponentPlanes& r
 
 DenseRows DenseSweeper::RowsAt(int y) const {
   DenseRows rows{};
-  const bool inside = y >= 0 && y < left_.height;
-  for (int c = 0; c < 3; ++c) {
-    rows.left[c] = inside ? left_.Row(c, y) : nullptr;
-    rows.right_reversed[c] =
-        inside && y < right_.height && right_.width > 0 ? right_.Row(c, y) : nullptr;
+  if (y >= 0 && y < left_.height) {
+    rows.left = left_.pixels.data() + std::size_t(y) * left_.width;
+    if (y < right_.height && right_.width > 0) {
+      rows.right_red_green = right_.RedGreen(y);
+      rows.right_blue = right_.Blue(y);
+    }
   }
   rows.width = left_.width;
   rows.right_width = right_.width;

@@ -3,7 +3,6 @@
 // The block costs of a row of left pixels at every disparity and what they
 // choose: made by running sums (DenseSweeper) or pixel by pixel
 // (PlainCostRow), the two always agreeing.
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,17 +11,19 @@
 
 namespace matching {
 
-// A picture as three planes of 16-bit components, rows from the top, each
-// row from its first pixel or, reversed, from its last.
-struct ComponentPlanes {
+// A picture's rows from their last pixel to their first, as pairs of 16-bit
+// components: red and green of each pixel in one row, blue and 0 in the other.
+struct ReversedPairs {
   int width = 0;
   int height = 0;
-  std::array<std::vector<std::int16_t>, 3> plane;
+  std::vector<std::int16_t> red_green;
+  std::vector<std::int16_t> blue;
 
-  ComponentPlanes(const panels::Picture& picture, bool reversed);
-  const std::int16_t* Row(int c, int y) const {
-    return plane[c].data() + std::ptrdiff_t(y) * width;
+  explicit ReversedPairs(const panels::Picture& picture);
+  const std::int16_t* RedGreen(int y) const {
+    return red_green.data() + 2 * std::ptrdiff_t(y) * width;
   }
+  const std::int16_t* Blue(int y) const { return blue.data() + 2 * std::ptrdiff_t(y) * width; }
 };
 
 // A row's choices and the right view's best disparities.
@@ -41,8 +42,7 @@ class DenseSweeper {
   // At most this much memory keeps the pixel costs of the block's rows.
   static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 
-  // `left` from the first pixel of each row, `right` reversed.
-  DenseSweeper(const ComponentPlanes& left, const ComponentPlanes& right,
+  DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
                const DenseSettings& settings, int first_row,
                std::size_t max_kept_bytes = kMaxKeptBytes);
   // The choices of the row after the last one asked for (the first time,
@@ -53,8 +53,8 @@ class DenseSweeper {
   DenseRows RowsAt(int y) const;
   ColumnMove MoveTo(int enter, int leave);
 
-  const ComponentPlanes& left_;
-  const ComponentPlanes& right_;
+  const panels::Picture& left_;
+  const ReversedPairs& right_;
   DenseSettings s_;
   int y_;
   std::vector<std::uint32_t> column_sums_;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "panels/picture.h"
+
 namespace matching {
 
 // A right pixel outside the right picture costs more than any colour
@@ -22,12 +24,14 @@ inline std::uint16_t PixelCost(std::int32_t dr, std::int32_t dg, std::int32_t db
       static_cast<std::int32_t>(16.0f * __builtin_sqrtf(static_cast<float>(s)) + 0.5f));
 }
 
-// One row of left pixels and the same row of the right picture, as planes of
-// components; the right row runs from its last pixel to its first.
+// One row of left pixels and the same row of the right picture. The right
+// row runs from its last pixel to its first as pairs of 16-bit components:
+// red and green of each pixel, then blue and 0.
 struct DenseRows {
-  const std::int16_t* left[3];            // null where the row lies outside: it costs nothing
-  const std::int16_t* right_reversed[3];  // null where the right picture has no such row
-  std::int32_t width;                     // of the left row
+  const panels::Colour* left;           // null where the row lies outside: it costs nothing
+  const std::int16_t* right_red_green;  // null where the right picture has no such row
+  const std::int16_t* right_blue;
+  std::int32_t width;  // of the left row
   std::int32_t right_width;
   std::int32_t min_disparity;
   std::int32_t disparities;

@@ -1,4 +1,6 @@
 // The dense search's loops built for machines with AVX2.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 

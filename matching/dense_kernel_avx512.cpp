@@ -1,4 +1,6 @@
 // The dense search's loops built for machines with AVX-512.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 

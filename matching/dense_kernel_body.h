@@ -1,6 +1,7 @@
 // The dense search's inner loops as plain loops, which each including file
 // builds for its own vector unit, inside a namespace of its own, after
-// <algorithm>, <cstdint> and matching/dense_kernel.h, and then defines its
+// <algorithm>, <cstdint>, <immintrin.h> (where the unit has it) and
+// matching/dense_kernel.h, and then defines its
 // entry points with SDM_DENSE_ENTRY_POINTS at file scope.
 
 // The disparities [lo, hi) whose right pixel x - min_disparity - k lies
@@ -16,14 +17,58 @@ inline OpenRange OpenAt(const matching::DenseRows& r, std::int64_t x) {
   return {lo, std::clamp<std::int64_t>(own + 1, lo, r.disparities)};
 }
 
+// o[i] = the cost of the left pixel whose components are `left` against the
+// right pixels red_green[2i], red_green[2i + 1], blue[2i], for i < n.
+inline void PairCosts(panels::ColourParts left, const std::int16_t* red_green,
+                      const std::int16_t* blue, std::int64_t n, std::uint16_t* o) {
+  std::int64_t i = 0;
+#if defined(__AVX512BW__)
+  // Both components of a pair subtracted and squared and the pair summed by
+  // one multiply-add; the square root as the single-precision one.
+  const __m512i lrg = _mm512_set1_epi32(static_cast<std::uint16_t>(left.red) |
+                                        (static_cast<std::int32_t>(left.green) << 16));
+  const __m512i lb = _mm512_set1_epi32(static_cast<std::uint16_t>(left.blue));
+  const __m512 sixteen = _mm512_set1_ps(16.0f), half = _mm512_set1_ps(0.5f);
+  for (; i + 16 <= n; i += 16) {
+    const __m512i d1 = _mm512_sub_epi16(lrg, _mm512_loadu_si512(red_green + 2 * i));
+    const __m512i d2 = _mm512_sub_epi16(lb, _mm512_loadu_si512(blue + 2 * i));
+    const __m512i s = _mm512_add_epi32(_mm512_madd_epi16(d1, d1), _mm512_madd_epi16(d2, d2));
+    const __m512 root = _mm512_sqrt_ps(_mm512_cvtepi32_ps(s));
+    const __m512 scaled = _mm512_add_ps(_mm512_mul_ps(sixteen, root), half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i),
+                        _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(scaled)));
+  }
+#elif defined(__AVX2__)
+  const __m256i lrg = _mm256_set1_epi32(static_cast<std::uint16_t>(left.red) |
+                                        (static_cast<std::int32_t>(left.green) << 16));
+  const __m256i lb = _mm256_set1_epi32(static_cast<std::uint16_t>(left.blue));
+  const __m256 sixteen = _mm256_set1_ps(16.0f), half = _mm256_set1_ps(0.5f);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d1 = _mm256_sub_epi16(
+        lrg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_green + 2 * i)));
+    const __m256i d2 =
+        _mm256_sub_epi16(lb, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + 2 * i)));
+    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(d1, d1), _mm256_madd_epi16(d2, d2));
+    const __m256 root = _mm256_sqrt_ps(_mm256_cvtepi32_ps(s));
+    const __m256i whole = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sixteen, root), half));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(whole, whole), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm256_castsi256_si128(packed));
+  }
+#endif
+  for (; i < n; ++i) {
+    o[i] = matching::PixelCost(left.red - red_green[2 * i], left.green - red_green[2 * i + 1],
+                               left.blue - blue[2 * i]);
+  }
+}
+
 // out[k]: the cost of left pixel x against right pixel x - min - k.
 inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint16_t* out) {
   const std::int64_t d = r.disparities;
-  if (!r.left[0]) {
+  if (!r.left) {
     std::fill(out, out + d, std::uint16_t{0});
     return;
   }
-  if (!r.right_reversed[0]) {
+  if (!r.right_red_green) {
     std::fill(out, out + d, matching::kOutsideCost);
     return;
   }
@@ -31,17 +76,11 @@ inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint1
   std::fill(out, out + lo, matching::kOutsideCost);
   std::fill(out + hi, out + d, matching::kOutsideCost);
   if (lo == hi) return;
-  const std::int32_t lr = r.left[0][x], lg = r.left[1][x], lb = r.left[2][x];
   // Right pixel x - min - k lies at right_width - 1 - x + min + k of the
   // reversed row, from `first` on for k = lo.
   const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
-  const std::int16_t* rr = r.right_reversed[0] + first;
-  const std::int16_t* rg = r.right_reversed[1] + first;
-  const std::int16_t* rb = r.right_reversed[2] + first;
-  std::uint16_t* o = out + lo;
-  for (std::int64_t i = 0; i < hi - lo; ++i) {
-    o[i] = matching::PixelCost(lr - rr[i], lg - rg[i], lb - rb[i]);
-  }
+  PairCosts(panels::Split(r.left[x]), r.right_red_green + 2 * first, r.right_blue + 2 * first,
+            hi - lo, out + lo);
 }
 
 // Column x of the sums moved down by one row.
@@ -63,9 +102,81 @@ inline void MoveColumn(const matching::ColumnMove& m, std::int64_t x) {
   for (std::int64_t k = 0; k < d; ++k) sums[k] += std::uint32_t{fresh[k]} - stale[k];
 }
 
+// The same for column `in`, and box[k] += its new sums - take[k], in one pass
+// where the leaving row's costs are kept.
+inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, std::uint32_t* box,
+                               const std::uint32_t* take) {
+  const std::int64_t d = m.enter.disparities;
+  std::uint32_t* sums = m.sums + in * d;
+  if (!m.kept) {
+    MoveColumn(m, in);
+    for (std::int64_t k = 0; k < d; ++k) box[k] += sums[k] - take[k];
+    return;
+  }
+  ColumnCosts(m.enter, in, m.fresh);
+  const std::uint16_t* fresh = m.fresh;
+  std::uint16_t* kept = m.kept + in * d;
+  for (std::int64_t k = 0; k < d; ++k) {
+    const std::uint32_t moved = sums[k] + fresh[k] - kept[k];
+    sums[k] = moved;
+    kept[k] = fresh[k];
+    box[k] += moved - take[k];
+  }
+}
+
 inline void MoveColumnsBody(const matching::ColumnMove& m) {
   for (std::int64_t x = 0; x < m.enter.width; ++x) MoveColumn(m, x);
 }
+
+#if defined(__AVX512BW__)
+
+// The choice among the n open costs from `open` on (the first of them at
+// disparity lo), in one pass that also lowers the right pixels' held costs:
+// each lane keeps its lowest cost and where it first came.
+inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64_t lo,
+                                           std::int64_t n, std::uint32_t* held,
+                                           std::int32_t* held_best) {
+  const __m512i none = _mm512_set1_epi32(-1);
+  const __m512i step = _mm512_set1_epi32(16);
+  const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const auto part = [n](std::int64_t i) {
+    return n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+  };
+  __m512i lowest = none, where = _mm512_setzero_si512(), at = lanes;
+  for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
+    const __mmask16 m = part(i);
+    const __m512i v = _mm512_mask_loadu_epi32(none, m, open + i);
+    const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
+    lowest = _mm512_mask_mov_epi32(lowest, lower, v);
+    where = _mm512_mask_mov_epi32(where, lower, at);
+    const __m512i h = _mm512_mask_loadu_epi32(none, m, held + i);
+    const __mmask16 beats = _mm512_mask_cmplt_epu32_mask(m, v, h);
+    _mm512_mask_storeu_epi32(held + i, beats, v);
+    _mm512_mask_storeu_epi32(held_best + i, beats, _mm512_add_epi32(at, first_k));
+  }
+  matching::PixelChoice c{-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
+                          matching::kNoCost};
+  c.at = _mm512_reduce_min_epu32(lowest);
+  const std::int64_t best = _mm512_mask_reduce_min_epu32(
+      _mm512_cmpeq_epu32_mask(lowest, _mm512_set1_epi32(static_cast<std::int32_t>(c.at))), where);
+  // The lowest more than one away.
+  const __m512i below = _mm512_set1_epi32(static_cast<std::int32_t>(best - 1));
+  const __m512i above = _mm512_set1_epi32(static_cast<std::int32_t>(best + 1));
+  __m512i other = none;
+  at = lanes;
+  for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
+    const __mmask16 far = _mm512_cmplt_epi32_mask(at, below) | _mm512_cmpgt_epi32_mask(at, above);
+    other = _mm512_min_epu32(other, _mm512_mask_loadu_epi32(none, part(i) & far, open + i));
+  }
+  c.other = _mm512_reduce_min_epu32(other);
+  c.best = static_cast<std::int32_t>(lo + best);
+  if (best >= 1) c.before = open[best - 1];
+  if (best + 1 < n) c.after = open[best + 1];
+  return c;
+}
+
+#else
 
 inline std::uint32_t Lowest(const std::uint32_t* costs, std::int64_t lo, std::int64_t hi) {
   std::uint32_t lowest = matching::kNoCost;
@@ -73,27 +184,38 @@ inline std::uint32_t Lowest(const std::uint32_t* costs, std::int64_t lo, std::in
   return lowest;
 }
 
-// The choice among the open disparities [lo, hi) of a pixel's costs.
-inline matching::PixelChoice Choose(const std::uint32_t* box, std::int64_t lo, std::int64_t hi) {
+// The choice among the n open costs from `open` on (the first of them at
+// disparity lo); then the right pixels' held costs lowered, which see them
+// with the disparity rising, so that only a strictly lower cost replaces the
+// one held.
+inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64_t lo,
+                                           std::int64_t n, std::uint32_t* held,
+                                           std::int32_t* held_best) {
   matching::PixelChoice c{-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
                           matching::kNoCost};
-  if (lo == hi) return c;
-  c.at = Lowest(box, lo, hi);
+  c.at = Lowest(open, 0, n);
   // The first of the lowest: sixteen at a time to the group that holds it,
   // then one by one.
-  std::int64_t best = lo;
-  for (; best + 16 <= hi; best += 16) {
+  std::int64_t best = 0;
+  for (; best + 16 <= n; best += 16) {
     bool found = false;
-    for (int i = 0; i < 16; ++i) found |= box[best + i] == c.at;
+    for (int i = 0; i < 16; ++i) found |= open[best + i] == c.at;
     if (found) break;
   }
-  while (box[best] != c.at) ++best;
-  c.best = static_cast<std::int32_t>(best);
-  c.other = std::min(Lowest(box, lo, best - 1), Lowest(box, best + 2, hi));
-  if (best - 1 >= lo) c.before = box[best - 1];
-  if (best + 1 < hi) c.after = box[best + 1];
+  while (open[best] != c.at) ++best;
+  c.best = static_cast<std::int32_t>(lo + best);
+  c.other = std::min(Lowest(open, 0, best - 1), Lowest(open, best + 2, n));
+  if (best >= 1) c.before = open[best - 1];
+  if (best + 1 < n) c.after = open[best + 1];
+  for (std::int64_t i = 0; i < n; ++i) {
+    const bool lower = open[i] < held[i];
+    held[i] = lower ? open[i] : held[i];
+    held_best[i] = lower ? static_cast<std::int32_t>(lo + i) : held_best[i];
+  }
   return c;
 }
+
+#endif
 
 inline void SweepRowBody(const matching::RowSweep& s) {
   const matching::DenseRows& r = s.move.enter;
@@ -114,30 +236,25 @@ inline void SweepRowBody(const matching::RowSweep& s) {
       const std::int64_t in = x + s.after, gone = x - s.before - 1;
       const std::uint32_t* add = in < width ? sums + in * d : nullptr;
       const std::uint32_t* take = gone >= 0 ? sums + gone * d : nullptr;
-      if (add) MoveColumn(s.move, in);
       if (add && take) {
-        for (std::int64_t k = 0; k < d; ++k) box[k] += add[k] - take[k];
+        MoveColumnAndSlide(s.move, in, box, take);
       } else if (add) {
+        MoveColumn(s.move, in);
         for (std::int64_t k = 0; k < d; ++k) box[k] += add[k];
       } else if (take) {
         for (std::int64_t k = 0; k < d; ++k) box[k] -= take[k];
       }
     }
     const auto [lo, hi] = OpenAt(r, x);
-    s.choices[x] = Choose(box, lo, hi);
-    if (lo == hi) continue;
-    // Right pixel x - min - k is the (right_width - 1 - x + min + k)th from
-    // the last; its candidates come with k rising, so only a strictly lower
-    // cost replaces the one held.
-    const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
-    std::uint32_t* held = s.held + first;
-    std::int32_t* held_best = s.held_best + first;
-    const std::uint32_t* open = box + lo;
-    for (std::int64_t i = 0; i < hi - lo; ++i) {
-      const bool lower = open[i] < held[i];
-      held[i] = lower ? open[i] : held[i];
-      held_best[i] = lower ? static_cast<std::int32_t>(lo + i) : held_best[i];
+    if (lo == hi) {
+      s.choices[x] = {-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
+                      matching::kNoCost};
+      continue;
     }
+    // Right pixel x - min - k is the (right_width - 1 - x + min + k)th from
+    // the last.
+    const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
+    s.choices[x] = ChooseAndHold(box + lo, lo, hi - lo, s.held + first, s.held_best + first);
   }
 }
 

@@ -55,8 +55,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   Check(settings);
   DenseMap map = EmptyMap(left);
   if (left.Empty()) return map;
-  const ComponentPlanes left_planes(left, false);
-  const ComponentPlanes right_planes(right, true);
+  const ReversedPairs right_pairs(right);
   // Each thread takes a band of rows at a time, the column sums started anew.
   const int count = std::clamp(threads, 1, kMaxThreads);
   const int bands = std::min(left.height, 4 * count);
@@ -69,7 +68,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
       for (int band = next++; band < bands; band = next++) {
         const int first = int(std::int64_t(left.height) * band / bands);
         const int end = int(std::int64_t(left.height) * (band + 1) / bands);
-        DenseSweeper rows(left_planes, right_planes, settings, first);
+        DenseSweeper rows(left, right_pairs, settings, first);
         for (int y = first; y < end; ++y) {
           rows.Next(choices);
           const std::size_t at = std::size_t(y) * left.width;

@@ -94,12 +94,12 @@ TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
   s.num_disparities = 7;
   s.block_width = 4;
   s.block_height = 5;
-  const ComponentPlanes l(left, false), r(right, true);
+  const ReversedPairs r(right);
   std::vector<std::uint32_t> costs;
   RowChoices fast;
   for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
     for (const int first : {0, 1, 6}) {
-      DenseSweeper rows(l, r, s, first, kept);
+      DenseSweeper rows(left, r, s, first, kept);
       for (int y = first; y < left.height; ++y) {
         rows.Next(fast);
         PlainCostRow(left, right, s, y, costs);
