@@ -28,21 +28,27 @@ ReversedPairs::ReversedPairs(const panels::Picture& picture)
 }
 
 DenseSweeper::DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
-                           const DenseSettings& settings, int first_row, std::size_t max_kept_bytes)
-    : left_(left), right_(right), s_(settings), y_(first_row) {
+                           const DenseSettings& settings, std::size_t max_kept_bytes)
+    : left_(left), right_(right), s_(settings) {
   const std::size_t d = std::size_t(s_.num_disparities);
   const std::size_t row_size = std::size_t(left.width) * d;
-  column_sums_.assign(row_size, 0);
+  column_sums_.resize(row_size);
   fresh_.resize(d);
   stale_.resize(d);
   box_.resize(d);
   if (row_size * sizeof(std::uint16_t) * std::size_t(s_.block_height) <= max_kept_bytes) {
-    kept_.assign(row_size * std::size_t(s_.block_height), 0);
+    kept_.resize(row_size * std::size_t(s_.block_height));
   }
+}
+
+void DenseSweeper::Start(int first_row) {
+  y_ = first_row;
+  std::fill(column_sums_.begin(), column_sums_.end(), 0u);
+  std::fill(kept_.begin(), kept_.end(), std::uint16_t{0});
   // The sums start as those of the row before the first, which the first
   // row's move then brings down.
   const int top = std::max(0, first_row - 1 - Before(s_.block_height));
-  const int bottom = std::min(left.height - 1, first_row - 1 + After(s_.block_height));
+  const int bottom = std::min(left_.height - 1, first_row - 1 + After(s_.block_height));
   for (int y = top; y <= bottom; ++y) MoveColumns(MoveTo(y, -1));
 }
 

@@ -34,18 +34,19 @@ struct RowChoices {
   std::vector<std::int32_t> right_best;
 };
 
-// Rows one after another from `first_row` on, in one sweep each: column sums
-// of the pixel costs over the block's rows kept as the block moves down, and
-// summed along the row as the block moves right.
+// Rows one after another, in one sweep each: column sums of the pixel costs
+// over the block's rows kept as the block moves down, and summed along the
+// row as the block moves right.
 class DenseSweeper {
  public:
   // At most this much memory keeps the pixel costs of the block's rows.
   static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 
   DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
-               const DenseSettings& settings, int first_row,
-               std::size_t max_kept_bytes = kMaxKeptBytes);
-  // The choices of the row after the last one asked for (the first time,
+               const DenseSettings& settings, std::size_t max_kept_bytes = kMaxKeptBytes);
+  // Starts again at row `first_row`.
+  void Start(int first_row);
+  // The choices of the row after the last one asked for (after Start, its
   // first_row).
   void Next(RowChoices& choices);
 
@@ -56,7 +57,7 @@ class DenseSweeper {
   const panels::Picture& left_;
   const ReversedPairs& right_;
   DenseSettings s_;
-  int y_;
+  int y_ = 0;
   std::vector<std::uint32_t> column_sums_;
   // The pixel costs of the block's rows, row y in slot y mod block_height, so
   // that a leaving row need not be made again; empty where they would take

@@ -65,10 +65,11 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   const auto work = [&] {
     try {
       RowChoices choices;
+      DenseSweeper rows(left, right_pairs, settings);
       for (int band = next++; band < bands; band = next++) {
         const int first = int(std::int64_t(left.height) * band / bands);
         const int end = int(std::int64_t(left.height) * (band + 1) / bands);
-        DenseSweeper rows(left, right_pairs, settings, first);
+        rows.Start(first);
         for (int y = first; y < end; ++y) {
           rows.Next(choices);
           const std::size_t at = std::size_t(y) * left.width;

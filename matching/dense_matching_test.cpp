@@ -98,8 +98,9 @@ TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
   std::vector<std::uint32_t> costs;
   RowChoices fast;
   for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
+    DenseSweeper rows(left, r, s, kept);
     for (const int first : {0, 1, 6}) {
-      DenseSweeper rows(left, r, s, first, kept);
+      rows.Start(first);
       for (int y = first; y < left.height; ++y) {
         rows.Next(fast);
         PlainCostRow(left, right, s, y, costs);
