@@ -102,27 +102,99 @@ inline void MoveColumn(const matching::ColumnMove& m, std::int64_t x) {
   for (std::int64_t k = 0; k < d; ++k) sums[k] += std::uint32_t{fresh[k]} - stale[k];
 }
 
+#if defined(__AVX512BW__)
+
+// The pixel costs of left pixel x of a row, sixteen disparities at a time:
+// nothing where the row lies outside, kOutsideCost where the right pixel
+// does; the open disparities [lo, hi) read their right pixels.
+class CostChunks {
+ public:
+  CostChunks(const matching::DenseRows& r, std::int64_t x) {
+    if (!r.left) return;
+    fallback_ = _mm512_set1_epi32(matching::kOutsideCost);
+    if (!r.right_red_green) return;
+    const panels::ColourParts left = panels::Split(r.left[x]);
+    red_green_ = _mm512_set1_epi32(static_cast<std::uint16_t>(left.red) |
+                                   (static_cast<std::int32_t>(left.green) << 16));
+    blue_ = _mm512_set1_epi32(static_cast<std::uint16_t>(left.blue));
+    const auto [lo, hi] = OpenAt(r, x);
+    lo_ = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
+    hi_ = _mm512_set1_epi32(static_cast<std::int32_t>(hi));
+    // Right pixel x - min - k lies at pair right_width - 1 - x + min + k of
+    // the reversed row; only open lanes are read, all inside the row.
+    const std::int64_t base = r.right_width - 1 - x + r.min_disparity;
+    right_red_green_ =
+        reinterpret_cast<std::uintptr_t>(r.right_red_green) + std::uintptr_t(base * 4);
+    right_blue_ = reinterpret_cast<std::uintptr_t>(r.right_blue) + std::uintptr_t(base * 4);
+  }
+
+  // Disparities k ... k + 15, whose numbers `at` holds, in the lanes given.
+  __m512i At(std::int64_t k, __m512i at, __mmask16 lanes) const {
+    const __mmask16 open =
+        lanes & _mm512_cmpge_epi32_mask(at, lo_) & _mm512_cmplt_epi32_mask(at, hi_);
+    if (!open) return fallback_;
+    const auto* rg = reinterpret_cast<const void*>(right_red_green_ + std::uintptr_t(k * 4));
+    const auto* b = reinterpret_cast<const void*>(right_blue_ + std::uintptr_t(k * 4));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i d1 = _mm512_sub_epi16(red_green_, _mm512_mask_loadu_epi32(zero, open, rg));
+    const __m512i d2 = _mm512_sub_epi16(blue_, _mm512_mask_loadu_epi32(zero, open, b));
+    const __m512i sq = _mm512_add_epi32(_mm512_madd_epi16(d1, d1), _mm512_madd_epi16(d2, d2));
+    const __m512 root = _mm512_sqrt_ps(_mm512_cvtepi32_ps(sq));
+    const __m512 scaled =
+        _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(16.0f), root), _mm512_set1_ps(0.5f));
+    return _mm512_mask_mov_epi32(fallback_, open, _mm512_cvttps_epi32(scaled));
+  }
+
+ private:
+  __m512i fallback_ = _mm512_setzero_si512();
+  __m512i red_green_ = _mm512_setzero_si512(), blue_ = _mm512_setzero_si512();
+  __m512i lo_ = _mm512_setzero_si512(), hi_ = _mm512_setzero_si512();
+  std::uintptr_t right_red_green_ = 0, right_blue_ = 0;
+};
+
 // The same for column `in`, and box[k] += its new sums - take[k], in one pass
-// where the leaving row's costs are kept.
+// with each pixel cost made where it is used.
 inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, std::uint32_t* box,
                                const std::uint32_t* take) {
   const std::int64_t d = m.enter.disparities;
   std::uint32_t* sums = m.sums + in * d;
-  if (!m.kept) {
-    MoveColumn(m, in);
-    for (std::int64_t k = 0; k < d; ++k) box[k] += sums[k] - take[k];
-    return;
-  }
-  ColumnCosts(m.enter, in, m.fresh);
-  const std::uint16_t* fresh = m.fresh;
-  std::uint16_t* kept = m.kept + in * d;
-  for (std::int64_t k = 0; k < d; ++k) {
-    const std::uint32_t moved = sums[k] + fresh[k] - kept[k];
-    sums[k] = moved;
-    kept[k] = fresh[k];
-    box[k] += moved - take[k];
+  std::uint16_t* kept = m.kept ? m.kept + in * d : nullptr;
+  const CostChunks entering(m.enter, in);
+  const CostChunks leaving(m.leave, in);
+  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::int64_t k = 0; k < d; k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
+    const __mmask16 lanes = d - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (d - k)) - 1);
+    const __m512i cost = entering.At(k, at, lanes);
+    __m512i left_behind;
+    if (kept) {
+      left_behind = _mm512_cvtepu16_epi32(
+          _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32{lanes}, kept + k)));
+      _mm512_mask_cvtepi32_storeu_epi16(kept + k, lanes, cost);
+    } else {
+      left_behind = leaving.At(k, at, lanes);
+    }
+    const __m512i moved = _mm512_sub_epi32(
+        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, sums + k), cost), left_behind);
+    _mm512_mask_storeu_epi32(sums + k, lanes, moved);
+    const __m512i slid =
+        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, box + k),
+                         _mm512_sub_epi32(moved, _mm512_maskz_loadu_epi32(lanes, take + k)));
+    _mm512_mask_storeu_epi32(box + k, lanes, slid);
   }
 }
+
+#else
+
+// The same for column `in`, and box[k] += its new sums - take[k].
+inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, std::uint32_t* box,
+                               const std::uint32_t* take) {
+  const std::int64_t d = m.enter.disparities;
+  const std::uint32_t* sums = m.sums + in * d;
+  MoveColumn(m, in);
+  for (std::int64_t k = 0; k < d; ++k) box[k] += sums[k] - take[k];
+}
+
+#endif
 
 inline void MoveColumnsBody(const matching::ColumnMove& m) {
   for (std::int64_t x = 0; x < m.enter.width; ++x) MoveColumn(m, x);
