@@ -1,5 +1,7 @@
 #include "bench/studio_scene.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -88,10 +90,10 @@ std::string MaskPng(const stereo::Mask& mask) {
 
 }  // namespace
 
-std::string WriteStudioFolder(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) return "Cannot make " + dir + ": " + error.message() + ".";
+namespace {
+
+// Writes the scene's files into the folder `dir`.
+std::string WriteFiles(const std::string& dir) {
   const Scene scene = StudioScene();
   const StereoPair pair = Render("studio", scene);
   for (const auto& [picture, name] : {std::pair{WithNoise(*pair.left, 2, 61), "im0.png"},
@@ -109,6 +111,36 @@ std::string WriteStudioFolder(const std::string& dir) {
     if (!problem.empty()) return problem;
   }
   return "";
+}
+
+}  // namespace
+
+std::string WriteStudioFolder(const std::string& dir) {
+  namespace fs = std::filesystem;
+  fs::path target(dir);
+  if (!target.has_filename()) target = target.parent_path();
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(target, error))) {
+    return "Cannot write " + dir + ": it exists already; the scene goes only into a new folder.";
+  }
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::create_directories(parent, error);
+  if (error) return "Cannot make " + parent.string() + ": " + error.message() + ".";
+  // The files go into a folder of their own beside it first, which takes the
+  // name only when all of them are written.
+  const fs::path partial =
+      parent / ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()));
+  if (!fs::create_directory(partial, error)) {
+    return "Cannot make " + partial.string() + ": " +
+           (error ? error.message() : std::string("it exists already")) + ".";
+  }
+  std::string problem = WriteFiles(partial.string());
+  if (problem.empty()) {
+    fs::rename(partial, target, error);
+    if (error) problem = "Cannot make " + dir + ": " + error.message() + ".";
+  }
+  if (!problem.empty()) fs::remove_all(partial, error);
+  return problem;
 }
 
 }  // namespace bench

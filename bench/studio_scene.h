@@ -14,11 +14,12 @@ namespace bench {
 // no noise.
 Scene StudioScene();
 
-// The room as a Middlebury 2014 scene folder, made when missing: im0.png and
-// im1.png (with a little sensor noise on each), calib.txt (ndisp 240),
-// disp0GT.pfm (the left view's exact disparities) and mask0nocc.png (255
-// where the right view sees the pixel too, 128 where it does not). Returns
-// an empty string, or the file and the reason it could not be written.
+// The room as a new Middlebury 2014 scene folder: im0.png and im1.png (with
+// a little sensor noise on each), calib.txt (ndisp 240), disp0GT.pfm (the
+// left view's exact disparities) and mask0nocc.png (255 where the right view
+// sees the pixel too, 128 where it does not). The folder must not exist; it
+// appears with all its files or not at all. Returns an empty string, or what
+// could not be written and why.
 std::string WriteStudioFolder(const std::string& dir);
 
 }  // namespace bench

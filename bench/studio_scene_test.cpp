@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench/scene_truth.h"
 #include "panels/picture_file.h"
@@ -28,9 +30,22 @@ int LargestDifference(const panels::Picture& a, const panels::Picture& b) {
   return largest;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(StudioFolder, HoldsTheRoomItsExactTruthAndMaskAsTheCommandReadsThem) {
   const std::string scene = Path("Studio");
   ASSERT_EQ(WriteStudioFolder(scene), "");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"Studio"});
+  EXPECT_EQ(Names(scene), (std::vector<std::string>{"calib.txt", "disp0GT.pfm", "im0.png",
+                                                    "im1.png", "mask0nocc.png"}));
 
   const stereo::CalibrationRead calibration = stereo::ReadCalibration(scene + "/calib.txt");
   ASSERT_EQ(calibration.error, "");
@@ -67,6 +82,15 @@ TEST_F(StudioFolder, HoldsTheRoomItsExactTruthAndMaskAsTheCommandReadsThem) {
     ASSERT_EQ(load.picture->height, 1100);
     EXPECT_EQ(LargestDifference(*load.picture, *view), 2) << file;
   }
+}
+
+TEST_F(StudioFolder, LeavesAFolderThatExistsAsItIs) {
+  std::filesystem::create_directory(Path("Studio"));
+  Write("Studio/im0.png", "someone's picture");
+  const std::string problem = WriteStudioFolder(Path("Studio/"));
+  EXPECT_NE(problem.find("exists already"), std::string::npos) << problem;
+  EXPECT_EQ(Names(Path("Studio")), std::vector<std::string>{"im0.png"});
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"Studio"});
 }
 
 TEST_F(StudioFolder, RefusesAFolderThatIsAFile) {
