@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "bench/scene_truth.h"
@@ -23,7 +24,7 @@ constexpr int kDisparities = 240;
 
 // Disparities, slopes and corners have few binary digits, so that the truth
 // is exact wherever the renderer's geometry is evaluated.
-const std::vector<Scene::Layer> kLayers = {
+constexpr Scene::Layer kLayers[] = {
     {0, 0, kWidth, kHeight, 36, 1.0 / 128},        // wall
     {0, 720, kWidth + 160, kHeight, 36, 0, 0.25},  // floor, wider than the view
     {90, 260, 430, 930, 92},                       // cabinet
@@ -40,38 +41,12 @@ struct Material {
   double red, green, blue, texture, grain;
 };
 
-const Material kMaterials[] = {
+constexpr Material kMaterials[] = {
     {178, 168, 150, 0.25, 0}, {150, 105, 70, 0.3, 0.12}, {70, 90, 120, 0.35, 0},
     {90, 140, 85, 0.3, 0},    {225, 215, 190, 0.04, 0},  {170, 120, 60, 0.3, 0.15},
     {180, 60, 55, 0.35, 0},   {220, 190, 80, 0.4, 0},
 };
-
-}  // namespace
-
-Scene StudioScene() {
-  Scene scene;
-  scene.width = kWidth;
-  scene.height = kHeight;
-  scene.layers = kLayers;
-  // Each layer reads its own rows of a field twice the picture's height, so
-  // that no two surfaces share a pattern.
-  auto fields = std::make_shared<Fields>(kWidth, 2 * kHeight, 53);
-  auto light = std::make_shared<Fields>(kWidth / 32 + 2, kHeight / 32 + 2, 59);
-  scene.paint = [fields, light](int k, double u, int y) {
-    const Material& m = kMaterials[k];
-    const int row = y + k * 277 % kHeight;
-    const double a = fields->A(u, row), b = fields->B(u, row);
-    const double dx = (u - 0.4 * kWidth) / kWidth, dy = (y - 0.3 * kHeight) / kHeight;
-    const double shade = (0.85 + 0.2 * light->A(u / 32, y / 32)) * (1 - 0.5 * (dx * dx + dy * dy));
-    const double surface = shade * (1 + m.grain * std::sin(0.35 * u + 5 * b));
-    return panels::Rgb(Clamp255(surface * m.red * (1 + m.texture * a)),
-                       Clamp255(surface * m.green * (1 + m.texture * (0.7 * a + 0.3 * b))),
-                       Clamp255(surface * m.blue * (1 + m.texture * (a - 0.4 * b))));
-  };
-  return scene;
-}
-
-namespace {
+static_assert(std::size(kMaterials) == std::size(kLayers));
 
 std::string Calibration(const stereo::DisparityField& truth) {
   const auto [low, high] = std::minmax_element(truth.values.begin(), truth.values.end());
@@ -87,10 +62,6 @@ std::string MaskPng(const stereo::Mask& mask) {
   return stereo::EncodeGreyPng({mask.width, mask.height, {mask.values.begin(), mask.values.end()}},
                                8);
 }
-
-}  // namespace
-
-namespace {
 
 // Writes the scene's files into the folder `dir`.
 std::string WriteFiles(const std::string& dir) {
@@ -114,6 +85,29 @@ std::string WriteFiles(const std::string& dir) {
 }
 
 }  // namespace
+
+Scene StudioScene() {
+  Scene scene;
+  scene.width = kWidth;
+  scene.height = kHeight;
+  scene.layers.assign(std::begin(kLayers), std::end(kLayers));
+  // Each layer reads its own rows of a field twice the picture's height, so
+  // that no two surfaces share a pattern.
+  auto fields = std::make_shared<Fields>(kWidth, 2 * kHeight, 53);
+  auto light = std::make_shared<Fields>(kWidth / 32 + 2, kHeight / 32 + 2, 59);
+  scene.paint = [fields, light](int k, double u, int y) {
+    const Material& m = kMaterials[k];
+    const int row = y + k * 277 % kHeight;
+    const double a = fields->A(u, row), b = fields->B(u, row);
+    const double dx = (u - 0.4 * kWidth) / kWidth, dy = (y - 0.3 * kHeight) / kHeight;
+    const double shade = (0.85 + 0.2 * light->A(u / 32, y / 32)) * (1 - 0.5 * (dx * dx + dy * dy));
+    const double surface = shade * (1 + m.grain * std::sin(0.35 * u + 5 * b));
+    return panels::Rgb(Clamp255(surface * m.red * (1 + m.texture * a)),
+                       Clamp255(surface * m.green * (1 + m.texture * (0.7 * a + 0.3 * b))),
+                       Clamp255(surface * m.blue * (1 + m.texture * (a - 0.4 * b))));
+  };
+  return scene;
+}
 
 std::string WriteStudioFolder(const std::string& dir) {
   namespace fs = std::filesystem;
