@@ -13,6 +13,8 @@
 //                                        whole processes
 //   disparity_bench --dense              the dense search over every kind against
 //                                        the block search on the same pair
+//   disparity_bench --scene DIR          a rendered room with its exact truth, as a
+//                                        Middlebury scene folder (no timing)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "bench/opencv_peer.h"
 #include "bench/sqrt_throughput.h"
 #include "bench/stopwatch.h"
+#include "bench/studio_scene.h"
 #include "bench/window_run.h"
 #include "matching/matching.h"
 #include "panels/picture_file.h"
@@ -338,10 +341,16 @@ int main(int argc, char** argv) {
     }
     if (mode == "--write" && argc == 3) return bench::Write(argv[2]);
     if (mode == "--dense" && argc == 2) return bench::WithMachineLoad(bench::Dense);
+    if (mode == "--scene" && argc == 3) {
+      const std::string problem = bench::WriteStudioFolder(argv[2]);
+      if (problem.empty()) return 0;
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
     if (argc == 1) return bench::WithMachineLoad(bench::All);
     std::fprintf(stderr,
                  "usage: disparity_bench [--profile KIND [THREADS|window|window-map [SECONDS]] | "
-                 "--write DIR | --dense]\n");
+                 "--write DIR | --dense | --scene DIR]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -7,13 +7,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench/texture_fields.h"
+
 namespace bench {
 namespace {
-
-// Columns the layers' paint may reach right of the picture.
-constexpr int kMargin = 256;
-
-int Clamp255(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
 
 // A well-mixed 64-bit hash (SplitMix64's finaliser).
 std::uint64_t Mix(std::uint64_t z) {
@@ -31,28 +28,6 @@ panels::Colour RandomColour(std::uint64_t key) {
 std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
-
-// Two smooth noise fields wide enough for every layer's shifted paint,
-// sampled between columns by linear interpolation.
-class Fields {
- public:
-  Fields(int width, int height, unsigned seed)
-      : width_(width + kMargin),
-        a_(SmoothNoise(width_, height, seed)),
-        b_(SmoothNoise(width_, height, seed + 1)) {}
-  double A(double u, int y) const { return At(a_, u, y); }
-  double B(double u, int y) const { return At(b_, u, y); }
-
- private:
-  double At(const std::vector<double>& f, double u, int y) const {
-    const int x = std::clamp(int(std::floor(u)), 0, width_ - 2);
-    const double t = std::clamp(u - x, 0.0, 1.0);
-    const std::size_t at = std::size_t(y) * width_ + x;
-    return f[at] * (1 - t) + f[at + 1] * t;
-  }
-  int width_;
-  std::vector<double> a_, b_;
-};
 
 // A textured colour of layer k: each layer has its own hue and contrast.
 panels::Colour Textured(const Fields& f, int k, double u, int y, double gain) {

@@ -74,19 +74,23 @@ Scene RandomLayers(int width, int height, int count, double far, double near_min
   return scene;
 }
 
+Sighting Seen(const Scene& scene, bool right_view, double x, int y) {
+  for (int k = int(scene.layers.size()) - 1; k > 0; --k) {
+    const Scene::Layer& layer = scene.layers[k];
+    if (y < layer.top || y >= layer.bottom) continue;
+    const double u = right_view ? layer.SeenFromRight(x, y) : x;
+    if (u >= layer.left && u < layer.right) return {k, u};
+  }
+  return {0, right_view ? scene.layers[0].SeenFromRight(x, y) : x};
+}
+
 StereoPair Render(const std::string& name, const Scene& scene) {
   const auto view = [&scene](bool right) {
     auto out = std::make_shared<panels::Picture>(scene.width, scene.height, 0);
     for (int y = 0; y < scene.height; ++y) {
       for (int x = 0; x < scene.width; ++x) {
-        for (int k = int(scene.layers.size()) - 1; k >= 0; --k) {
-          const Scene::Layer& layer = scene.layers[k];
-          const double u = right ? x + layer.disparity : x;
-          if (k > 0 && (y < layer.top || y >= layer.bottom || u < layer.left || u >= layer.right))
-            continue;
-          out->At(x, y) = scene.paint(k, u, y);
-          break;
-        }
+        const Sighting seen = Seen(scene, right, x, y);
+        out->At(x, y) = scene.paint(seen.layer, seen.u, y);
       }
     }
     return out;

@@ -9,7 +9,7 @@ set(allowed_stereo stereo matching panels)
 set(allowed_app app stereo matching panels)
 set(allowed_cli cli stereo matching panels)
 set(allowed_python python stereo matching panels)
-set(allowed_bench bench app matching panels)
+set(allowed_bench bench app stereo matching panels)
 set(folders panels matching stereo app cli python bench)
 
 set(faults "")
