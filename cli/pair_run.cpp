@@ -201,7 +201,9 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
     const Clock::time_point search_start = Clock::now();
     stereo::DisparityMap result;
     try {
-      result = stereo::ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads);
+      // No output of the command is the dense map's own colour picture.
+      result = stereo::ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads,
+                                                stereo::DenseColours::kLeftOut);
     } catch (const std::exception& e) {
       return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
     }

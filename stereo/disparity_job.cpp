@@ -77,12 +77,15 @@ DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::P
 }
 
 DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels::Picture& right,
-                                      const matching::DenseSettings& settings, int threads) {
+                                      const matching::DenseSettings& settings, int threads,
+                                      DenseColours colours) {
   matching::DenseMap dense = matching::ComputeDenseMap(left, right, settings, threads);
   DisparityMap result;
   result.pixels = {dense.width, dense.height, std::move(dense.disparity)};
   result.confidence = {dense.width, dense.height, std::move(dense.confidence)};
-  result.map = FieldColours(result.pixels, DataRange(result.pixels));
+  if (colours == DenseColours::kPainted) {
+    result.map = FieldColours(result.pixels, DataRange(result.pixels));
+  }
   return result;
 }
 
