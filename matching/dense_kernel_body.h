@@ -204,22 +204,22 @@ inline void MoveColumnsBody(const matching::ColumnMove& m) {
 
 // The choice among the n open costs from `open` on (the first of them at
 // disparity lo), in one pass that also lowers the right pixels' held costs:
-// each lane keeps its lowest cost and where it first came.
+// each lane keeps its lowest cost, where that first came, and the lowest of
+// its other costs, which stands in for it where the lowest lies next to the
+// best.
 inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64_t lo,
                                            std::int64_t n, std::uint32_t* held,
                                            std::int32_t* held_best) {
   const __m512i none = _mm512_set1_epi32(-1);
   const __m512i step = _mm512_set1_epi32(16);
   const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const auto part = [n](std::int64_t i) {
-    return n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-  };
-  __m512i lowest = none, where = _mm512_setzero_si512(), at = lanes;
+  __m512i lowest = none, second = none, where = _mm512_setzero_si512();
+  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
-    const __mmask16 m = part(i);
+    const __mmask16 m = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
     const __m512i v = _mm512_mask_loadu_epi32(none, m, open + i);
     const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
+    second = _mm512_mask_mov_epi32(_mm512_min_epu32(second, v), lower, lowest);
     lowest = _mm512_mask_mov_epi32(lowest, lower, v);
     where = _mm512_mask_mov_epi32(where, lower, at);
     const __m512i h = _mm512_mask_loadu_epi32(none, m, held + i);
@@ -232,16 +232,16 @@ inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64
   c.at = _mm512_reduce_min_epu32(lowest);
   const std::int64_t best = _mm512_mask_reduce_min_epu32(
       _mm512_cmpeq_epu32_mask(lowest, _mm512_set1_epi32(static_cast<std::int32_t>(c.at))), where);
-  // The lowest more than one away.
-  const __m512i below = _mm512_set1_epi32(static_cast<std::int32_t>(best - 1));
-  const __m512i above = _mm512_set1_epi32(static_cast<std::int32_t>(best + 1));
-  __m512i other = none;
-  at = lanes;
-  for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
-    const __mmask16 far = _mm512_cmplt_epi32_mask(at, below) | _mm512_cmpgt_epi32_mask(at, above);
-    other = _mm512_min_epu32(other, _mm512_mask_loadu_epi32(none, part(i) & far, open + i));
+  // The lowest more than one away: each of best - 1, best and best + 1 lies in
+  // a lane of its own, whose lowest other cost stands in where it is there
+  // that lane's lowest.
+  __m512i near = _mm512_set1_epi32(-1);
+  for (std::int64_t k = std::max<std::int64_t>(best - 1, 0); k <= std::min(best + 1, n - 1); ++k) {
+    near = _mm512_mask_mov_epi32(near, __mmask16(1u << (k % 16)),
+                                 _mm512_set1_epi32(static_cast<std::int32_t>(k)));
   }
-  c.other = _mm512_reduce_min_epu32(other);
+  c.other = _mm512_reduce_min_epu32(
+      _mm512_mask_mov_epi32(lowest, _mm512_cmpeq_epi32_mask(where, near), second));
   c.best = static_cast<std::int32_t>(lo + best);
   if (best >= 1) c.before = open[best - 1];
   if (best + 1 < n) c.after = open[best + 1];
