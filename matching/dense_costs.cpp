@@ -11,25 +11,22 @@ int After(int size) { return size / 2; }
 
 }  // namespace
 
-ReversedPairs::ReversedPairs(const panels::Picture& picture)
-    : width(picture.width),
-      height(picture.height),
-      red_green(2 * picture.pixels.size()),
-      blue(2 * picture.pixels.size()) {
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const panels::ColourParts parts = panels::Split(picture.At(x, y));
-      const std::size_t at = 2 * (std::size_t(y) * width + std::size_t(width - 1 - x));
-      red_green[at] = parts.red;
-      red_green[at + 1] = parts.green;
-      blue[at] = parts.blue;
-    }
+void ReversedRow::Take(const panels::Picture& picture, int y) {
+  const std::size_t width = std::size_t(picture.width);
+  std::int16_t* red_green = pairs_.data();
+  std::int16_t* blue = pairs_.data() + 2 * width;
+  for (std::size_t x = 0; x < width; ++x) {
+    const panels::ColourParts parts = panels::Split(picture.At(int(width - 1 - x), y));
+    red_green[2 * x] = parts.red;
+    red_green[2 * x + 1] = parts.green;
+    blue[2 * x] = parts.blue;
+    blue[2 * x + 1] = 0;
   }
 }
 
-DenseSweeper::DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
+DenseSweeper::DenseSweeper(const panels::Picture& left, const panels::Picture& right,
                            const DenseSettings& settings, std::size_t max_kept_bytes)
-    : left_(left), right_(right), s_(settings) {
+    : left_(left), right_(right), s_(settings), entering_(right.width), leaving_(right.width) {
   const std::size_t d = std::size_t(s_.num_disparities);
   const std::size_t row_size = std::size_t(left.width) * d;
   column_sums_.resize(row_size);
@@ -52,13 +49,14 @@ void DenseSweeper::Start(int first_row) {
   for (int y = top; y <= bottom; ++y) MoveColumns(MoveTo(y, -1));
 }
 
-DenseRows DenseSweeper::RowsAt(int y) const {
+DenseRows DenseSweeper::RowsAt(int y, ReversedRow& row) const {
   DenseRows rows{};
   if (y >= 0 && y < left_.height) {
     rows.left = left_.pixels.data() + std::size_t(y) * left_.width;
     if (y < right_.height && right_.width > 0) {
-      rows.right_red_green = right_.RedGreen(y);
-      rows.right_blue = right_.Blue(y);
+      row.Take(right_, y);
+      rows.right_red_green = row.RedGreen();
+      rows.right_blue = row.Blue();
     }
   }
   rows.width = left_.width;
@@ -75,7 +73,13 @@ ColumnMove DenseSweeper::MoveTo(int enter, int leave) {
     const int slot = (enter % s_.block_height + s_.block_height) % s_.block_height;
     kept = kept_.data() + std::size_t(slot) * column_sums_.size();
   }
-  return {RowsAt(enter), RowsAt(leave), kept, column_sums_.data(), fresh_.data(), stale_.data()};
+  // A kept leaving row is never read again.
+  return {RowsAt(enter, entering_),
+          kept ? DenseRows{} : RowsAt(leave, leaving_),
+          kept,
+          column_sums_.data(),
+          fresh_.data(),
+          stale_.data()};
 }
 
 void DenseSweeper::Next(RowChoices& choices) {

@@ -11,19 +11,18 @@
 
 namespace matching {
 
-// A picture's rows from their last pixel to their first, as pairs of 16-bit
-// components: red and green of each pixel in one row, blue and 0 in the other.
-struct ReversedPairs {
-  int width = 0;
-  int height = 0;
-  std::vector<std::int16_t> red_green;
-  std::vector<std::int16_t> blue;
+// A right row made ready for the pixel costs: from its last pixel to its
+// first, as pairs of 16-bit components, red and green of each pixel in the
+// first half, blue and 0 in the second.
+class ReversedRow {
+ public:
+  explicit ReversedRow(int width) : pairs_(4 * std::size_t(width)) {}
+  void Take(const panels::Picture& picture, int y);
+  const std::int16_t* RedGreen() const { return pairs_.data(); }
+  const std::int16_t* Blue() const { return pairs_.data() + pairs_.size() / 2; }
 
-  explicit ReversedPairs(const panels::Picture& picture);
-  const std::int16_t* RedGreen(int y) const {
-    return red_green.data() + 2 * std::ptrdiff_t(y) * width;
-  }
-  const std::int16_t* Blue(int y) const { return blue.data() + 2 * std::ptrdiff_t(y) * width; }
+ private:
+  std::vector<std::int16_t> pairs_;
 };
 
 // A row's choices and the right view's best disparities.
@@ -42,7 +41,7 @@ class DenseSweeper {
   // At most this much memory keeps the pixel costs of the block's rows.
   static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 
-  DenseSweeper(const panels::Picture& left, const ReversedPairs& right,
+  DenseSweeper(const panels::Picture& left, const panels::Picture& right,
                const DenseSettings& settings, std::size_t max_kept_bytes = kMaxKeptBytes);
   // Starts again at row `first_row`.
   void Start(int first_row);
@@ -51,11 +50,12 @@ class DenseSweeper {
   void Next(RowChoices& choices);
 
  private:
-  DenseRows RowsAt(int y) const;
+  // Row y of both pictures, the right one made ready in `row`.
+  DenseRows RowsAt(int y, ReversedRow& row) const;
   ColumnMove MoveTo(int enter, int leave);
 
   const panels::Picture& left_;
-  const ReversedPairs& right_;
+  const panels::Picture& right_;
   DenseSettings s_;
   int y_ = 0;
   std::vector<std::uint32_t> column_sums_;
@@ -64,6 +64,7 @@ class DenseSweeper {
   // more than max_kept_bytes.
   std::vector<std::uint16_t> kept_;
   std::vector<std::uint16_t> fresh_, stale_;
+  ReversedRow entering_, leaving_;
   std::vector<std::uint32_t> box_, held_;
 };
 

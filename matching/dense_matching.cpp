@@ -55,7 +55,6 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   Check(settings);
   DenseMap map = EmptyMap(left);
   if (left.Empty()) return map;
-  const ReversedPairs right_pairs(right);
   // Each thread takes a band of rows at a time, the column sums started anew.
   const int count = std::clamp(threads, 1, kMaxThreads);
   const int bands = std::min(left.height, 4 * count);
@@ -65,7 +64,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   const auto work = [&] {
     try {
       RowChoices choices;
-      DenseSweeper rows(left, right_pairs, settings);
+      DenseSweeper rows(left, right, settings);
       for (int band = next++; band < bands; band = next++) {
         const int first = int(std::int64_t(left.height) * band / bands);
         const int end = int(std::int64_t(left.height) * (band + 1) / bands);

@@ -94,11 +94,10 @@ TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
   s.num_disparities = 7;
   s.block_width = 4;
   s.block_height = 5;
-  const ReversedPairs r(right);
   std::vector<std::uint32_t> costs;
   RowChoices fast;
   for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
-    DenseSweeper rows(left, r, s, kept);
+    DenseSweeper rows(left, right, s, kept);
     for (const int first : {0, 1, 6}) {
       rows.Start(first);
       for (int y = first; y < left.height; ++y) {
