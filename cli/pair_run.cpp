@@ -202,8 +202,9 @@ PairRun RunPair(const PairInputs& in, const PairOutputs& out, int threads, bool 
     stereo::DisparityMap result;
     try {
       // No output of the command is the dense map's own colour picture.
+      const stereo::DenseExtras extras{false, !out.paths[Output::kConfidence].empty()};
       result = stereo::ComputeDenseDisparityMap(*left.picture, *right.picture, *in.dense, threads,
-                                                stereo::DenseColours::kLeftOut);
+                                                extras);
     } catch (const std::exception& e) {
       return fail(kFileError, std::string("the run stopped: ") + e.what() + ".");
     }

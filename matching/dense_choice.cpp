@@ -57,7 +57,7 @@ void DecideRow(const RowChoices& choices, const DenseSettings& s, float* dispari
   for (std::size_t x = 0; x < choices.left.size(); ++x) {
     const PixelChoice& c = choices.left[x];
     disparity[x] = kNone;
-    confidence[x] = 0;
+    if (confidence) confidence[x] = 0;
     if (c.best < 0) continue;
     if (s.uniqueness > 0 && c.other != kNoCost &&
         !(std::uint64_t{c.at} * (100 + std::uint64_t(s.uniqueness)) <
@@ -76,6 +76,7 @@ void DecideRow(const RowChoices& choices, const DenseSettings& s, float* dispari
       if (curve > 0) value += double(before - after) / double(2 * curve);
     }
     disparity[x] = static_cast<float>(value);
+    if (!confidence) continue;
     confidence[x] = c.other == kNoCost ? 1.0f
                     : c.other == 0     ? 0.0f
                                        : static_cast<float>(1.0 - double(c.at) / double(c.other));

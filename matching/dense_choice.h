@@ -15,7 +15,8 @@ namespace matching {
 RowChoices PlainChoices(const std::vector<std::uint32_t>& costs, int width, int right_width,
                         const DenseSettings& s);
 
-// Disparity and confidence of each pixel of a row from its choices.
+// Disparity and confidence of each pixel of a row from its choices; no
+// confidence where `confidence` is null.
 void DecideRow(const RowChoices& choices, const DenseSettings& s, float* disparity,
                float* confidence);
 

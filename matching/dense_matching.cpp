@@ -14,9 +14,16 @@
 namespace matching {
 namespace {
 
-DenseMap EmptyMap(const panels::Picture& left) {
+DenseMap EmptyMap(const panels::Picture& left, Confidence confidence) {
   const std::size_t pixels = std::size_t(left.width) * std::size_t(left.height);
-  return {left.width, left.height, std::vector<float>(pixels), std::vector<float>(pixels)};
+  return {left.width, left.height, std::vector<float>(pixels),
+          std::vector<float>(confidence == Confidence::kMade ? pixels : 0)};
+}
+
+// Row y's confidences, or null where there are none.
+float* ConfidenceRow(DenseMap& map, int y) {
+  return map.confidence.empty() ? nullptr
+                                : map.confidence.data() + std::size_t(y) * std::size_t(map.width);
 }
 
 void Check(const DenseSettings& settings) {
@@ -51,9 +58,9 @@ std::string DenseRefusal(const DenseSettings& s) {
 }
 
 DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& right,
-                         const DenseSettings& settings, int threads) {
+                         const DenseSettings& settings, int threads, Confidence confidence) {
   Check(settings);
-  DenseMap map = EmptyMap(left);
+  DenseMap map = EmptyMap(left, confidence);
   if (left.Empty()) return map;
   // Each thread takes a band of rows at a time, the column sums started anew.
   const int count = std::clamp(threads, 1, kMaxThreads);
@@ -72,7 +79,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
         for (int y = first; y < end; ++y) {
           rows.Next(choices);
           const std::size_t at = std::size_t(y) * left.width;
-          DecideRow(choices, settings, map.disparity.data() + at, map.confidence.data() + at);
+          DecideRow(choices, settings, map.disparity.data() + at, ConfidenceRow(map, y));
         }
       }
     } catch (...) {
@@ -93,13 +100,13 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
 DenseMap ComputeDenseMapPlain(const panels::Picture& left, const panels::Picture& right,
                               const DenseSettings& settings) {
   Check(settings);
-  DenseMap map = EmptyMap(left);
+  DenseMap map = EmptyMap(left, Confidence::kMade);
   std::vector<std::uint32_t> costs;
   for (int y = 0; y < left.height; ++y) {
     PlainCostRow(left, right, settings, y, costs);
     const std::size_t at = std::size_t(y) * left.width;
     DecideRow(PlainChoices(costs, left.width, right.width, settings), settings,
-              map.disparity.data() + at, map.confidence.data() + at);
+              map.disparity.data() + at, ConfidenceRow(map, y));
   }
   FinishMap(settings, map);
   return map;

@@ -52,7 +52,8 @@ struct DenseMap {
   // where there is no estimate.
   std::vector<float> disparity;
   // Per pixel: 1 - best cost / the best cost more than one pixel away, 0 ...
-  // 1 (1 where no other disparity could be compared, 0 without an estimate).
+  // 1 (1 where no other disparity could be compared, 0 without an estimate);
+  // empty where it was not asked for.
   std::vector<float> confidence;
 };
 
@@ -63,9 +64,12 @@ struct DenseMap {
 // than any real pair, and a disparity whose own pixel x - d lies outside the
 // right picture is never chosen. The lowest cost wins, the smallest
 // disparity among equals. Rows are shared among `threads` threads; the map
-// does not depend on how many. std::invalid_argument for refused settings.
+// does not depend on how many. The confidence is made unless left out.
+// std::invalid_argument for refused settings.
+enum class Confidence { kMade, kLeftOut };
 DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& right,
-                         const DenseSettings& settings, int threads);
+                         const DenseSettings& settings, int threads,
+                         Confidence confidence = Confidence::kMade);
 
 // The same map, each block's cost summed pixel by pixel: the reference the
 // fast search is held to.

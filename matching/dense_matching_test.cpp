@@ -80,6 +80,9 @@ TEST(DenseMatching, FastEqualsPlainOnRandomPairsSettingsUnitsAndThreads) {
             << "round " << round << " unit " << VectorUnitName(unit) << " threads " << threads;
         EXPECT_TRUE(SameBits(fast.confidence, plain.confidence)) << "round " << round;
       }
+      const DenseMap bare = ComputeDenseMap(left, right, s, 2, Confidence::kLeftOut);
+      EXPECT_TRUE(SameBits(bare.disparity, plain.disparity)) << "round " << round;
+      EXPECT_TRUE(bare.confidence.empty());
     }
   }
   UseVectorUnit(widest);

@@ -78,14 +78,16 @@ DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::P
 
 DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels::Picture& right,
                                       const matching::DenseSettings& settings, int threads,
-                                      DenseColours colours) {
-  matching::DenseMap dense = matching::ComputeDenseMap(left, right, settings, threads);
+                                      DenseExtras extras) {
+  matching::DenseMap dense = matching::ComputeDenseMap(
+      left, right, settings, threads,
+      extras.confidence ? matching::Confidence::kMade : matching::Confidence::kLeftOut);
   DisparityMap result;
   result.pixels = {dense.width, dense.height, std::move(dense.disparity)};
-  result.confidence = {dense.width, dense.height, std::move(dense.confidence)};
-  if (colours == DenseColours::kPainted) {
-    result.map = FieldColours(result.pixels, DataRange(result.pixels));
+  if (extras.confidence) {
+    result.confidence = {dense.width, dense.height, std::move(dense.confidence)};
   }
+  if (extras.colours) result.map = FieldColours(result.pixels, DataRange(result.pixels));
   return result;
 }
 

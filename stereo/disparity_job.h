@@ -77,16 +77,19 @@ DisparityMap ComputeDisparityMap(const panels::PictureRef& left, const panels::P
                                  const matching::SearchSettings& settings, int threads,
                                  const matching::BlockSearch& search = matching::FastSearch());
 
-// Whether a dense map's `map` is painted: a caller that writes no picture of
-// it leaves it empty.
-enum class DenseColours { kPainted, kLeftOut };
+// What a dense map brings besides its disparities: a caller that writes no
+// colour picture or confidence of it leaves them empty.
+struct DenseExtras {
+  bool colours = true;
+  bool confidence = true;
+};
 
-// The dense map of a pair (matching::ComputeDenseMap), its pixels through
-// the colour view's map over their own range unless left out.
+// The dense map of a pair (matching::ComputeDenseMap), with its pixels
+// through the colour view's map over their own range as `map`.
 // std::invalid_argument for refused settings.
 DisparityMap ComputeDenseDisparityMap(const panels::Picture& left, const panels::Picture& right,
                                       const matching::DenseSettings& settings, int threads,
-                                      DenseColours colours = DenseColours::kPainted);
+                                      DenseExtras extras = {});
 
 // Per-pixel disparities of a finished grid: a block's value is -d / factor
 // pixels, or infinity when no candidate was accepted. A pixel is owned by the
