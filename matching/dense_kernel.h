@@ -2,6 +2,7 @@
 
 // The inner loops of the dense search, built for each vector unit and chosen
 // by the unit in use (see fast_matching.h).
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -10,18 +11,24 @@
 namespace matching {
 
 // A right pixel outside the right picture costs more than any colour
-// distance in sixteenths (at most 16 x 441.7).
+// distance of pictures with components 0 ... 255 (at most 16 x 441.7).
 constexpr std::uint16_t kOutsideCost = 16 * 442;
 
 // A disparity that cannot be chosen: its own right pixel lies outside.
 constexpr std::uint32_t kNoCost = std::numeric_limits<std::uint32_t>::max();
 
-// The cost of a pixel pair whose components differ by dr, dg and db:
-// floor(16 * sqrt(dr^2 + dg^2 + db^2) + 0.5), in single precision.
+// The cost of a pixel pair whose components differ by dr, dg and db: their
+// distance sqrt(s), s = dr^2 + dg^2 + db^2, in sixteenths, rounded to the
+// nearest whole number. No distance lies halfway, since (n + 1/2)^2 is never
+// the whole number 256 s, so the cost is the n >= 1 with
+// n^2 - n < 256 s <= n^2 + n, or 0 for s = 0.
 inline std::uint16_t PixelCost(std::int32_t dr, std::int32_t dg, std::int32_t db) {
-  const std::int32_t s = dr * dr + dg * dg + db * db;
-  return static_cast<std::uint16_t>(
-      static_cast<std::int32_t>(16.0f * __builtin_sqrtf(static_cast<float>(s)) + 0.5f));
+  const std::int64_t t =
+      256 * (std::int64_t{dr} * dr + std::int64_t{dg} * dg + std::int64_t{db} * db);
+  std::int64_t n = std::llround(std::sqrt(static_cast<double>(t)));
+  while (n * n + n < t) ++n;
+  while (n > 0 && n * n - n >= t) --n;
+  return static_cast<std::uint16_t>(n);
 }
 
 // One row of left pixels and the same row of the right picture. The right

@@ -17,92 +17,23 @@ inline OpenRange OpenAt(const matching::DenseRows& r, std::int64_t x) {
   return {lo, std::clamp<std::int64_t>(own + 1, lo, r.disparities)};
 }
 
-// o[i] = the cost of the left pixel whose components are `left` against the
-// right pixels red_green[2i], red_green[2i + 1], blue[2i], for i < n.
-inline void PairCosts(panels::ColourParts left, const std::int16_t* red_green,
-                      const std::int16_t* blue, std::int64_t n, std::uint16_t* o) {
-  std::int64_t i = 0;
 #if defined(__AVX512BW__)
-  // Both components of a pair subtracted and squared and the pair summed by
-  // one multiply-add; the square root as the single-precision one.
-  const __m512i lrg = _mm512_set1_epi32(static_cast<std::uint16_t>(left.red) |
-                                        (static_cast<std::int32_t>(left.green) << 16));
-  const __m512i lb = _mm512_set1_epi32(static_cast<std::uint16_t>(left.blue));
-  const __m512 sixteen = _mm512_set1_ps(16.0f), half = _mm512_set1_ps(0.5f);
-  for (; i + 16 <= n; i += 16) {
-    const __m512i d1 = _mm512_sub_epi16(lrg, _mm512_loadu_si512(red_green + 2 * i));
-    const __m512i d2 = _mm512_sub_epi16(lb, _mm512_loadu_si512(blue + 2 * i));
-    const __m512i s = _mm512_add_epi32(_mm512_madd_epi16(d1, d1), _mm512_madd_epi16(d2, d2));
-    const __m512 root = _mm512_sqrt_ps(_mm512_cvtepi32_ps(s));
-    const __m512 scaled = _mm512_add_ps(_mm512_mul_ps(sixteen, root), half);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i),
-                        _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(scaled)));
-  }
-#elif defined(__AVX2__)
-  const __m256i lrg = _mm256_set1_epi32(static_cast<std::uint16_t>(left.red) |
-                                        (static_cast<std::int32_t>(left.green) << 16));
-  const __m256i lb = _mm256_set1_epi32(static_cast<std::uint16_t>(left.blue));
-  const __m256 sixteen = _mm256_set1_ps(16.0f), half = _mm256_set1_ps(0.5f);
-  for (; i + 8 <= n; i += 8) {
-    const __m256i d1 = _mm256_sub_epi16(
-        lrg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_green + 2 * i)));
-    const __m256i d2 =
-        _mm256_sub_epi16(lb, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + 2 * i)));
-    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(d1, d1), _mm256_madd_epi16(d2, d2));
-    const __m256 root = _mm256_sqrt_ps(_mm256_cvtepi32_ps(s));
-    const __m256i whole = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sixteen, root), half));
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(whole, whole), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm256_castsi256_si128(packed));
-  }
-#endif
-  for (; i < n; ++i) {
-    o[i] = matching::PixelCost(left.red - red_green[2 * i], left.green - red_green[2 * i + 1],
-                               left.blue - blue[2 * i]);
-  }
-}
 
-// out[k]: the cost of left pixel x against right pixel x - min - k.
-inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint16_t* out) {
-  const std::int64_t d = r.disparities;
-  if (!r.left) {
-    std::fill(out, out + d, std::uint16_t{0});
-    return;
-  }
-  if (!r.right_red_green) {
-    std::fill(out, out + d, matching::kOutsideCost);
-    return;
-  }
-  const auto [lo, hi] = OpenAt(r, x);
-  std::fill(out, out + lo, matching::kOutsideCost);
-  std::fill(out + hi, out + d, matching::kOutsideCost);
-  if (lo == hi) return;
-  // Right pixel x - min - k lies at right_width - 1 - x + min + k of the
-  // reversed row, from `first` on for k = lo.
-  const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
-  PairCosts(panels::Split(r.left[x]), r.right_red_green + 2 * first, r.right_blue + 2 * first,
-            hi - lo, out + lo);
+// The whole number nearest to 16 sqrt(s) of each lane (see PixelCost): the
+// single-precision root gives it to within one, and the whole-number test
+// settles it.
+inline __m512i NearestSixteenths(__m512i s) {
+  const __m512 f = _mm512_cvtepi32_ps(s);
+  const __m512i n = _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_sqrt_ps(f), _mm512_set1_ps(16.0f)));
+  const __m512i t = _mm512_slli_epi32(s, 8);
+  // n < 2^15: its high half is 0, so the multiply-add of its halves squares it.
+  const __m512i squared = _mm512_madd_epi16(n, n);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __mmask16 up = _mm512_cmplt_epi32_mask(_mm512_add_epi32(squared, n), t);
+  const __mmask16 down = _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512()) &
+                         _mm512_cmpge_epi32_mask(_mm512_sub_epi32(squared, n), t);
+  return _mm512_mask_sub_epi32(_mm512_mask_add_epi32(n, up, n, one), down, n, one);
 }
-
-// Column x of the sums moved down by one row.
-inline void MoveColumn(const matching::ColumnMove& m, std::int64_t x) {
-  const std::int64_t d = m.enter.disparities;
-  std::uint32_t* sums = m.sums + x * d;
-  const std::uint16_t* fresh = m.fresh;
-  ColumnCosts(m.enter, x, m.fresh);
-  if (m.kept) {
-    std::uint16_t* kept = m.kept + x * d;
-    for (std::int64_t k = 0; k < d; ++k) {
-      sums[k] += std::uint32_t{fresh[k]} - kept[k];
-      kept[k] = fresh[k];
-    }
-    return;
-  }
-  ColumnCosts(m.leave, x, m.stale);
-  const std::uint16_t* stale = m.stale;
-  for (std::int64_t k = 0; k < d; ++k) sums[k] += std::uint32_t{fresh[k]} - stale[k];
-}
-
-#if defined(__AVX512BW__)
 
 // The pixel costs of left pixel x of a row, sixteen disparities at a time:
 // nothing where the row lies outside, kOutsideCost where the right pixel
@@ -139,10 +70,7 @@ class CostChunks {
     const __m512i d1 = _mm512_sub_epi16(red_green_, _mm512_mask_loadu_epi32(zero, open, rg));
     const __m512i d2 = _mm512_sub_epi16(blue_, _mm512_mask_loadu_epi32(zero, open, b));
     const __m512i sq = _mm512_add_epi32(_mm512_madd_epi16(d1, d1), _mm512_madd_epi16(d2, d2));
-    const __m512 root = _mm512_sqrt_ps(_mm512_cvtepi32_ps(sq));
-    const __m512 scaled =
-        _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(16.0f), root), _mm512_set1_ps(0.5f));
-    return _mm512_mask_mov_epi32(fallback_, open, _mm512_cvttps_epi32(scaled));
+    return _mm512_mask_mov_epi32(fallback_, open, NearestSixteenths(sq));
   }
 
  private:
@@ -151,6 +79,104 @@ class CostChunks {
   __m512i lo_ = _mm512_setzero_si512(), hi_ = _mm512_setzero_si512();
   std::uintptr_t right_red_green_ = 0, right_blue_ = 0;
 };
+
+// out[k]: the cost of left pixel x against right pixel x - min - k.
+inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint16_t* out) {
+  const CostChunks costs(r, x);
+  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::int64_t k = 0; k < r.disparities;
+       k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
+    const std::int64_t left = r.disparities - k;
+    const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+    _mm512_mask_cvtepi32_storeu_epi16(out + k, lanes, costs.At(k, at, lanes));
+  }
+}
+
+#else
+
+// o[i] = the cost of the left pixel whose components are `left` against the
+// right pixels red_green[2i], red_green[2i + 1], blue[2i], for i < n.
+inline void PairCosts(panels::ColourParts left, const std::int16_t* red_green,
+                      const std::int16_t* blue, std::int64_t n, std::uint16_t* o) {
+  std::int64_t i = 0;
+#if defined(__AVX2__)
+  // Both components of a pair subtracted and squared and the pair summed by
+  // one multiply-add; the single-precision root gives the nearest whole
+  // number to within one, and the whole-number test of PixelCost settles it.
+  const __m256i lrg = _mm256_set1_epi32(static_cast<std::uint16_t>(left.red) |
+                                        (static_cast<std::int32_t>(left.green) << 16));
+  const __m256i lb = _mm256_set1_epi32(static_cast<std::uint16_t>(left.blue));
+  const __m256i one = _mm256_set1_epi32(1);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d1 = _mm256_sub_epi16(
+        lrg, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_green + 2 * i)));
+    const __m256i d2 =
+        _mm256_sub_epi16(lb, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + 2 * i)));
+    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(d1, d1), _mm256_madd_epi16(d2, d2));
+    const __m256i near = _mm256_cvtps_epi32(
+        _mm256_mul_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(s)), _mm256_set1_ps(16.0f)));
+    const __m256i t = _mm256_slli_epi32(s, 8);
+    const __m256i squared = _mm256_mullo_epi32(near, near);
+    // up: squared + n < t; down: n > 0 and squared - n >= t.
+    const __m256i up = _mm256_cmpgt_epi32(t, _mm256_add_epi32(squared, near));
+    const __m256i down = _mm256_andnot_si256(_mm256_cmpgt_epi32(t, _mm256_sub_epi32(squared, near)),
+                                             _mm256_cmpgt_epi32(near, _mm256_setzero_si256()));
+    const __m256i whole = _mm256_add_epi32(_mm256_sub_epi32(near, _mm256_and_si256(down, one)),
+                                           _mm256_and_si256(up, one));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(whole, whole), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm256_castsi256_si128(packed));
+  }
+#endif
+  for (; i < n; ++i) {
+    o[i] = matching::PixelCost(left.red - red_green[2 * i], left.green - red_green[2 * i + 1],
+                               left.blue - blue[2 * i]);
+  }
+}
+
+// out[k]: the cost of left pixel x against right pixel x - min - k.
+inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint16_t* out) {
+  const std::int64_t d = r.disparities;
+  if (!r.left) {
+    std::fill(out, out + d, std::uint16_t{0});
+    return;
+  }
+  if (!r.right_red_green) {
+    std::fill(out, out + d, matching::kOutsideCost);
+    return;
+  }
+  const auto [lo, hi] = OpenAt(r, x);
+  std::fill(out, out + lo, matching::kOutsideCost);
+  std::fill(out + hi, out + d, matching::kOutsideCost);
+  if (lo == hi) return;
+  // Right pixel x - min - k lies at right_width - 1 - x + min + k of the
+  // reversed row, from `first` on for k = lo.
+  const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
+  PairCosts(panels::Split(r.left[x]), r.right_red_green + 2 * first, r.right_blue + 2 * first,
+            hi - lo, out + lo);
+}
+
+#endif
+
+// Column x of the sums moved down by one row.
+inline void MoveColumn(const matching::ColumnMove& m, std::int64_t x) {
+  const std::int64_t d = m.enter.disparities;
+  std::uint32_t* sums = m.sums + x * d;
+  const std::uint16_t* fresh = m.fresh;
+  ColumnCosts(m.enter, x, m.fresh);
+  if (m.kept) {
+    std::uint16_t* kept = m.kept + x * d;
+    for (std::int64_t k = 0; k < d; ++k) {
+      sums[k] += std::uint32_t{fresh[k]} - kept[k];
+      kept[k] = fresh[k];
+    }
+    return;
+  }
+  ColumnCosts(m.leave, x, m.stale);
+  const std::uint16_t* stale = m.stale;
+  for (std::int64_t k = 0; k < d; ++k) sums[k] += std::uint32_t{fresh[k]} - stale[k];
+}
+
+#if defined(__AVX512BW__)
 
 // The same for column `in`, and box[k] += its new sums - take[k], in one pass
 // with each pixel cost made where it is used.

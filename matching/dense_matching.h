@@ -58,8 +58,8 @@ struct DenseMap {
 };
 
 // The dense map of a pair. The cost of a pixel pair is its colour distance
-// sqrt(dr^2 + dg^2 + db^2) in sixteenths, rounded: floor(16 * sqrt(s) + 0.5)
-// in single precision; a block's cost is the sum over its pixels inside the
+// sqrt(dr^2 + dg^2 + db^2) in sixteenths, rounded to the nearest whole number
+// (PixelCost in dense_kernel.h); a block's cost is the sum over its pixels inside the
 // left picture. A right pixel outside the right picture costs 16 x 442, more
 // than any real pair, and a disparity whose own pixel x - d lies outside the
 // right picture is never chosen. The lowest cost wins, the smallest

@@ -9,6 +9,7 @@
 
 #include "matching/dense_choice.h"
 #include "matching/dense_costs.h"
+#include "matching/dense_kernel.h"
 #include "matching/fast_matching.h"
 
 namespace matching {
@@ -112,6 +113,55 @@ TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
       }
     }
   }
+}
+
+TEST(DenseMatching, PixelCostIsTheDistanceInSixteenthsRoundedToTheNearest) {
+  const struct {
+    std::int32_t dr, dg, db;
+    std::uint16_t cost;
+  } cases[] = {
+      {0, 0, 0, 0},
+      {1, 0, 0, 16},
+      {1, 1, 0, 23},
+      {1, 1, 1, 28},
+      {3, -4, 0, 80},
+      {-255, -255, -255, 7067},
+      {510, 510, 510, 14134},
+      // 16 sqrt(16392) = 2048.49994: single-precision arithmetic would round
+      // it up.
+      {128, 2, 2, 2048},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PixelCost(c.dr, c.dg, c.db), c.cost) << c.dr;
+}
+
+TEST(DenseMatching, EveryUnitMakesThePixelCostsOfItsReference) {
+  // One left pixel against 65536 right pixels, every red and green level.
+  constexpr int kWidth = 65536;
+  Picture right(kWidth, 1, 0);
+  for (int i = 0; i < kWidth; ++i) right.At(i, 0) = Rgb(i % 256, i / 256, i / 256);
+  ReversedRow reversed(kWidth);
+  reversed.Take(right, 0);
+  const VectorUnit widest = CurrentVectorUnit();
+  for (const panels::Colour left : {Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(37, 200, 90)}) {
+    // Disparity k looks at right pixel kWidth - 1 - k.
+    const DenseRows rows{&left,  reversed.RedGreen(), reversed.Blue(), 1,
+                         kWidth, 1 - kWidth,          kWidth};
+    const panels::ColourParts l = panels::Split(left);
+    for (const VectorUnit unit : AvailableUnits()) {
+      UseVectorUnit(unit);
+      std::vector<std::uint32_t> sums(kWidth, 0);
+      std::vector<std::uint16_t> fresh(kWidth), stale(kWidth, 0);
+      MoveColumns({rows, DenseRows{}, nullptr, sums.data(), fresh.data(), stale.data()});
+      int wrong = 0;
+      for (int k = 0; k < kWidth; ++k) {
+        const panels::ColourParts r = panels::Split(right.At(kWidth - 1 - k, 0));
+        wrong +=
+            sums[std::size_t(k)] != PixelCost(l.red - r.red, l.green - r.green, l.blue - r.blue);
+      }
+      EXPECT_EQ(wrong, 0) << VectorUnitName(unit) << " " << left;
+    }
+  }
+  UseVectorUnit(widest);
 }
 
 TEST(DenseMatching, FindsAWholeShiftAndNeverPrefersTheOutside) {
