@@ -13,6 +13,27 @@ bool NoneNegative(const std::vector<panels::Colour>& pixels) {
   return any >= 0;
 }
 
+// Each colour's bytes into the byte and the word planes. None of them shares
+// memory with another or with the colours; saying so lets the compiler split
+// many colours at a time.
+void SplitBytes(const panels::Colour* __restrict colours, std::size_t count,
+                std::uint8_t* __restrict red_bytes, std::uint8_t* __restrict green_bytes,
+                std::uint8_t* __restrict blue_bytes, std::int16_t* __restrict red_words,
+                std::int16_t* __restrict green_words, std::int16_t* __restrict blue_words) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto c = static_cast<std::uint32_t>(colours[k]);
+    const auto red = static_cast<std::uint8_t>(c);
+    const auto green = static_cast<std::uint8_t>(c >> 8);
+    const auto blue = static_cast<std::uint8_t>(c >> 16);
+    red_bytes[k] = red;
+    green_bytes[k] = green;
+    blue_bytes[k] = blue;
+    red_words[k] = red;
+    green_words[k] = green;
+    blue_words[k] = blue;
+  }
+}
+
 std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   auto out = std::make_shared<PicturePlanes>();
   out->width = picture.width;
@@ -38,18 +59,7 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   std::uint8_t* const bytes[3] = {out->bytes.get(), out->bytes.get() + size,
                                   out->bytes.get() + 2 * size};
   for (std::uint8_t* b : bytes) std::fill(b + pixels, b + size, std::uint8_t{0});
-  for (std::size_t k = 0; k < pixels; ++k) {
-    const auto c = static_cast<std::uint32_t>(colours[k]);
-    const auto red = static_cast<std::uint8_t>(c);
-    const auto green = static_cast<std::uint8_t>(c >> 8);
-    const auto blue = static_cast<std::uint8_t>(c >> 16);
-    bytes[0][k] = red;
-    bytes[1][k] = green;
-    bytes[2][k] = blue;
-    words[0][k] = red;
-    words[1][k] = green;
-    words[2][k] = blue;
-  }
+  SplitBytes(colours, pixels, bytes[0], bytes[1], bytes[2], words[0], words[1], words[2]);
   return out;
 }
 
