@@ -28,20 +28,20 @@ DenseSweeper::DenseSweeper(const panels::Picture& left, const panels::Picture& r
                            const DenseSettings& settings, std::size_t max_kept_bytes)
     : left_(left), right_(right), s_(settings), entering_(right.width), leaving_(right.width) {
   const std::size_t d = std::size_t(s_.num_disparities);
-  const std::size_t row_size = std::size_t(left.width) * d;
-  column_sums_.resize(row_size);
+  row_size_ = std::size_t(left.width) * d;
+  column_sums_ = AllocateLarge<std::uint32_t>(row_size_);
   fresh_.resize(d);
   stale_.resize(d);
   box_.resize(d);
-  if (row_size * sizeof(std::uint16_t) * std::size_t(s_.block_height) <= max_kept_bytes) {
-    kept_.resize(row_size * std::size_t(s_.block_height));
+  if (row_size_ * sizeof(std::uint16_t) * std::size_t(s_.block_height) <= max_kept_bytes) {
+    kept_ = AllocateLarge<std::uint16_t>(row_size_ * std::size_t(s_.block_height));
   }
 }
 
 void DenseSweeper::Start(int first_row) {
   y_ = first_row;
-  std::fill(column_sums_.begin(), column_sums_.end(), 0u);
-  std::fill(kept_.begin(), kept_.end(), std::uint16_t{0});
+  std::fill_n(column_sums_.get(), row_size_, 0u);
+  if (kept_) std::fill_n(kept_.get(), row_size_ * std::size_t(s_.block_height), std::uint16_t{0});
   // The sums start as those of the row before the first, which the first
   // row's move then brings down.
   const int top = std::max(0, first_row - 1 - Before(s_.block_height));
@@ -68,16 +68,16 @@ DenseRows DenseSweeper::RowsAt(int y, ReversedRow& row) const {
 
 ColumnMove DenseSweeper::MoveTo(int enter, int leave) {
   std::uint16_t* kept = nullptr;
-  if (!kept_.empty()) {
+  if (kept_) {
     // The entering row takes the place of the one block_height rows up.
     const int slot = (enter % s_.block_height + s_.block_height) % s_.block_height;
-    kept = kept_.data() + std::size_t(slot) * column_sums_.size();
+    kept = kept_.get() + std::size_t(slot) * row_size_;
   }
   // A kept leaving row is never read again.
   return {RowsAt(enter, entering_),
           kept ? DenseRows{} : RowsAt(leave, leaving_),
           kept,
-          column_sums_.data(),
+          column_sums_.get(),
           fresh_.data(),
           stale_.data()};
 }

@@ -8,6 +8,7 @@
 
 #include "matching/dense_kernel.h"
 #include "matching/dense_matching.h"
+#include "matching/large_array.h"
 
 namespace matching {
 
@@ -58,11 +59,12 @@ class DenseSweeper {
   const panels::Picture& right_;
   DenseSettings s_;
   int y_ = 0;
-  std::vector<std::uint32_t> column_sums_;
+  std::size_t row_size_;  // width x disparities
+  LargeArray<std::uint32_t> column_sums_;
   // The pixel costs of the block's rows, row y in slot y mod block_height, so
   // that a leaving row need not be made again; empty where they would take
   // more than max_kept_bytes.
-  std::vector<std::uint16_t> kept_;
+  LargeArray<std::uint16_t> kept_;
   std::vector<std::uint16_t> fresh_, stale_;
   ReversedRow entering_, leaving_;
   std::vector<std::uint32_t> box_, held_;

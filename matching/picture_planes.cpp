@@ -41,7 +41,7 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
   const std::size_t pixels = picture.pixels.size();
   const std::size_t size = out->PlaneSize();
   // Left uninitialised here: every value is set below.
-  out->words.reset(new std::int16_t[3 * size]);
+  out->words = AllocateLarge<std::int16_t>(3 * size);
   std::int16_t* const words[3] = {out->words.get(), out->words.get() + size,
                                   out->words.get() + 2 * size};
   for (std::int16_t* w : words) std::fill(w + pixels, w + size, std::int16_t{0});
@@ -55,7 +55,7 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
     }
     return out;
   }
-  out->bytes.reset(new std::uint8_t[3 * size]);
+  out->bytes = AllocateLarge<std::uint8_t>(3 * size);
   std::uint8_t* const bytes[3] = {out->bytes.get(), out->bytes.get() + size,
                                   out->bytes.get() + 2 * size};
   for (std::uint8_t* b : bytes) std::fill(b + pixels, b + size, std::uint8_t{0});

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "matching/large_array.h"
 #include "matching/score_kernel.h"
 #include "panels/panels.h"
 
@@ -24,8 +25,8 @@ struct PicturePlanes {
   int width = 0;
   int height = 0;
   // The three planes one after the other, each followed by its padding.
-  std::unique_ptr<std::int16_t[]> words;
-  std::unique_ptr<std::uint8_t[]> bytes;  // null where a component lies outside 0 ... 255
+  LargeArray<std::int16_t> words;
+  LargeArray<std::uint8_t> bytes;  // null where a component lies outside 0 ... 255
 
   std::size_t PlaneSize() const { return std::size_t(width) * std::size_t(height) + kPlanePadding; }
   const std::int16_t* Row(int component, int y) const {
