@@ -483,8 +483,10 @@ struct Candidate {
 
 // The planes of a panel's picture where nothing is drawn over it: its rows
 // come ready split.
-std::shared_ptr<const PicturePlanes> PlanesOf(const Panel& panel, PlaneStore& store) {
-  return panel.Drawings().empty() ? store.Of(panel.GetPicture()) : nullptr;
+// A panel's picture where its planes may be read (nothing is drawn over
+// it), or null.
+const panels::PictureRef* Undrawn(const Panel& panel) {
+  return panel.Drawings().empty() ? &panel.GetPicture() : nullptr;
 }
 
 }  // namespace
@@ -540,9 +542,8 @@ Match FastSearch::operator()(const panels::Panel& left, const panels::Panel& rig
   const double count = static_cast<double>(std::min(block_rows * block_cols, kExactCount));
 
   // Held until the search ends: the sample views may point into them.
-  const std::shared_ptr<const PicturePlanes> left_planes = PlanesOf(left, *planes_);
-  const std::shared_ptr<const PicturePlanes> right_planes =
-      cand_cols.Empty() ? nullptr : PlanesOf(right, *planes_);
+  const auto [left_planes, right_planes] =
+      planes_->OfBoth(Undrawn(left), cand_cols.Empty() ? nullptr : Undrawn(right));
   thread_local Planes block_buffer;
   const SampleView block = ReadSamples(left, left_planes.get(), left_cols, pair_cols, left_rows,
                                        pair_rows, pair_cols.Size(), block_buffer);

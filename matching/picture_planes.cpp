@@ -65,21 +65,64 @@ std::shared_ptr<const PicturePlanes> Split(const panels::Picture& picture) {
 
 }  // namespace
 
-std::shared_ptr<const PicturePlanes> PlaneStore::Of(const panels::PictureRef& picture) {
-  if (!picture || picture->Empty() ||
-      std::int64_t{picture->width} * picture->height > kMaxPlanePixels) {
-    return nullptr;
-  }
-  const std::lock_guard<std::mutex> lock(mutex_);
+std::shared_ptr<PlaneStore::Job> PlaneStore::JobFor(const panels::PictureRef& picture) {
   for (const Entry& e : entries_) {
     // A live entry at the same address is this very picture: another picture
     // can take the address only once this one is gone.
-    if (e.address == picture.get() && !e.picture.expired()) return e.planes;
+    if (e.address == picture.get() && !e.picture.expired()) return e.job;
   }
   std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
   if (entries_.size() == kKeptPictures) entries_.erase(entries_.begin());
-  entries_.push_back({picture.get(), picture, Split(*picture)});
-  return entries_.back().planes;
+  entries_.push_back({picture.get(), picture, std::make_shared<Job>()});
+  return entries_.back().job;
+}
+
+std::shared_ptr<const PicturePlanes> PlaneStore::Of(const panels::PictureRef& picture) {
+  return OfBoth(&picture, nullptr)[0];
+}
+
+std::array<std::shared_ptr<const PicturePlanes>, 2> PlaneStore::OfBoth(
+    const panels::PictureRef* first, const panels::PictureRef* second) {
+  const panels::PictureRef* const pictures[2] = {first, second};
+  std::shared_ptr<Job> jobs[2];
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < 2; ++i) {
+      if (!pictures[i]) continue;
+      const panels::PictureRef& p = *pictures[i];
+      if (p && !p->Empty() && std::int64_t{p->width} * p->height <= kMaxPlanePixels) {
+        jobs[i] = JobFor(p);
+      }
+    }
+  }
+  // Split what nobody has claimed yet, then wait for the rest. A job whose
+  // entry the store has dropped meanwhile is still split by its claimer.
+  for (;;) {
+    Job* mine = nullptr;
+    const panels::Picture* picture = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < 2 && !mine; ++i) {
+        if (jobs[i] && !jobs[i]->claimed) {
+          jobs[i]->claimed = true;
+          mine = jobs[i].get();
+          picture = pictures[i]->get();
+        }
+      }
+    }
+    if (!mine) break;
+    try {
+      mine->promise.set_value(Split(*picture));
+    } catch (...) {
+      // A failed split is not kept: the next search tries again.
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(entries_, [mine](const Entry& e) { return e.job.get() == mine; });
+      }
+      mine->promise.set_exception(std::current_exception());
+    }
+  }
+  return {jobs[0] ? jobs[0]->planes.get() : nullptr, jobs[1] ? jobs[1]->planes.get() : nullptr};
 }
 
 }  // namespace matching

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,13 +60,29 @@ class PlaneStore {
 
   // The planes of `picture`; null for no picture or one above kMaxPlanePixels.
   std::shared_ptr<const PicturePlanes> Of(const panels::PictureRef& picture);
+  // The planes of both pictures (null where a picture is not asked for).
+  // Each picture not split yet is split by one of the callers that ask for
+  // it, so that two threads asking for the same two pictures at once split
+  // one each.
+  std::array<std::shared_ptr<const PicturePlanes>, 2> OfBoth(const panels::PictureRef* first,
+                                                             const panels::PictureRef* second);
 
  private:
+  // The splitting of one picture: claimed by the caller that does it, and
+  // awaited by all.
+  struct Job {
+    std::promise<std::shared_ptr<const PicturePlanes>> promise;
+    std::shared_future<std::shared_ptr<const PicturePlanes>> planes = promise.get_future().share();
+    bool claimed = false;
+  };
   struct Entry {
     const panels::Picture* address;  // compared before the weak reference is asked
     std::weak_ptr<const panels::Picture> picture;
-    std::shared_ptr<const PicturePlanes> planes;
+    std::shared_ptr<Job> job;
   };
+  // The job of a live picture's entry, or of a new one. Called with mutex_ held.
+  std::shared_ptr<Job> JobFor(const panels::PictureRef& picture);
+
   std::mutex mutex_;
   std::vector<Entry> entries_;
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace matching {
 namespace {
@@ -84,6 +87,41 @@ TEST(PicturePlanes, AreSplitOncePerPictureAndFollowANewPicture) {
   EXPECT_EQ(store.Of(first)->Row(0, 0)[0], 9);
   EXPECT_FALSE(store.Of(nullptr));
   EXPECT_FALSE(store.Of(std::make_shared<Picture>()));
+}
+
+TEST(PicturePlanes, ManyThreadsAskingForTwoPicturesAtOnceGetEachSplitOnce) {
+  for (int round = 0; round < 20; ++round) {
+    PlaneStore store;
+    const panels::PictureRef left = std::make_shared<Picture>(300, 200, panels::Rgb(round, 1, 2));
+    const panels::PictureRef right = std::make_shared<Picture>(300, 200, panels::Rgb(3, round, 4));
+    constexpr int kThreads = 8;
+    std::array<std::array<std::shared_ptr<const PicturePlanes>, 2>, kThreads> got;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      // Half ask in the other order, and one only for the right picture.
+      threads.emplace_back([&, t] {
+        got[t] = t == 0  ? std::array{store.Of(left), store.Of(right)}
+                 : t % 2 ? store.OfBoth(&left, &right)
+                         : [&] {
+                             const auto both = store.OfBoth(&right, &left);
+                             return std::array{both[1], both[0]};
+                           }();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const auto& planes : got) {
+      ASSERT_TRUE(planes[0] && planes[1]);
+      EXPECT_EQ(planes[0], got[0][0]);
+      EXPECT_EQ(planes[1], got[0][1]);
+    }
+    EXPECT_EQ(got[0][0]->Row(0, 199)[299], round);
+    EXPECT_EQ(got[0][1]->Row(1, 0)[0], round);
+  }
+  PlaneStore store;
+  const panels::PictureRef picture = std::make_shared<Picture>(3, 3, 0);
+  const auto both = store.OfBoth(&picture, nullptr);
+  EXPECT_TRUE(both[0]);
+  EXPECT_FALSE(both[1]);
 }
 
 TEST(PicturePlanes, StoresShareNothing) {
