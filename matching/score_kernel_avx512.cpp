@@ -70,23 +70,40 @@ struct RootLanes {
   // need bounds and the row goes on past 16, else 16.
   static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
     const bool wide = job.bound_many && job.candidate_cols - k0 > 16;
+    // Two sums for each vector, of the even and of the odd columns, so that
+    // each addition need not wait for the one before; the bounds hold for
+    // any order of additions.
     __m512 low = _mm512_setzero_ps(), high = _mm512_setzero_ps();
+    __m512 odd_low = _mm512_setzero_ps(), odd_high = _mm512_setzero_ps();
     for (std::int64_t b = 0; b < job.rows; ++b) {
       const std::int64_t l_at = b * job.left_stride;
       const std::int64_t s_at = (a + b) * job.strip_stride + k0;
+      std::int64_t t = 0;
       if (wide) {
-        for (std::int64_t t = 0; t < job.cols; ++t) {
+        const auto add = [&](std::int64_t at, __m512& to_low, __m512& to_high) {
           __m512i q_low, q_high;
-          Squares32(job, l_at + t, s_at + t, q_low, q_high);
-          low = _mm512_add_ps(low, Root(Float(q_low)));
-          high = _mm512_add_ps(high, Root(Float(q_high)));
+          Squares32(job, l_at + at, s_at + at, q_low, q_high);
+          to_low = _mm512_add_ps(to_low, Root(Float(q_low)));
+          to_high = _mm512_add_ps(to_high, Root(Float(q_high)));
+        };
+        for (; t + 2 <= job.cols; t += 2) {
+          add(t, low, high);
+          add(t + 1, odd_low, odd_high);
         }
+        if (t < job.cols) add(t, low, high);
       } else {
-        for (std::int64_t t = 0; t < job.cols; ++t) {
-          low = _mm512_add_ps(low, Root(Float(Squares16(job, l_at + t, s_at + t))));
+        const auto add = [&](std::int64_t at, __m512& to) {
+          to = _mm512_add_ps(to, Root(Float(Squares16(job, l_at + at, s_at + at))));
+        };
+        for (; t + 2 <= job.cols; t += 2) {
+          add(t, low);
+          add(t + 1, odd_low);
         }
+        if (t < job.cols) add(t, low);
       }
     }
+    low = _mm512_add_ps(low, odd_low);
+    high = _mm512_add_ps(high, odd_high);
     float sums[2][16];
     _mm512_storeu_ps(sums[0], low);
     _mm512_storeu_ps(sums[1], high);
