@@ -19,6 +19,16 @@ inline OpenRange OpenAt(const matching::DenseRows& r, std::int64_t x) {
 
 #if defined(__AVX512BW__)
 
+// The lanes of the `left` values that remain, sixteen at most.
+inline __mmask16 LanesLeft(std::int64_t left) {
+  return left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+}
+
+// The lanes' own numbers, 0 ... 15.
+inline __m512i LaneNumbers() {
+  return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
 // The whole number nearest to 16 sqrt(s) of each lane (see PixelCost): the
 // single-precision root gives it to within one, and the whole-number test
 // settles it.
@@ -83,11 +93,10 @@ class CostChunks {
 // out[k]: the cost of left pixel x against right pixel x - min - k.
 inline void ColumnCosts(const matching::DenseRows& r, std::int64_t x, std::uint16_t* out) {
   const CostChunks costs(r, x);
-  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i at = LaneNumbers();
   for (std::int64_t k = 0; k < r.disparities;
        k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
-    const std::int64_t left = r.disparities - k;
-    const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+    const __mmask16 lanes = LanesLeft(r.disparities - k);
     _mm512_mask_cvtepi32_storeu_epi16(out + k, lanes, costs.At(k, at, lanes));
   }
 }
@@ -187,9 +196,9 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, s
   std::uint16_t* kept = m.kept ? m.kept + in * d : nullptr;
   const CostChunks entering(m.enter, in);
   const CostChunks leaving(m.leave, in);
-  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i at = LaneNumbers();
   for (std::int64_t k = 0; k < d; k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
-    const __mmask16 lanes = d - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (d - k)) - 1);
+    const __mmask16 lanes = LanesLeft(d - k);
     const __m512i cost = entering.At(k, at, lanes);
     __m512i left_behind;
     if (kept) {
@@ -240,9 +249,9 @@ inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64
   const __m512i step = _mm512_set1_epi32(16);
   const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
   __m512i lowest = none, second = none, where = _mm512_setzero_si512();
-  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i at = LaneNumbers();
   for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
-    const __mmask16 m = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const __mmask16 m = LanesLeft(n - i);
     const __m512i v = _mm512_mask_loadu_epi32(none, m, open + i);
     const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
     second = _mm512_mask_mov_epi32(_mm512_min_epu32(second, v), lower, lowest);
