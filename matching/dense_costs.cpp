@@ -15,8 +15,14 @@ void ReversedRow::Take(const panels::Picture& picture, int y) {
   const std::size_t width = std::size_t(picture.width);
   std::int16_t* red_green = pairs_.data();
   std::int16_t* blue = pairs_.data() + 2 * width;
+  const panels::Colour* row = picture.pixels.data() + std::size_t(y) * width;
   for (std::size_t x = 0; x < width; ++x) {
-    const panels::ColourParts parts = panels::Split(picture.At(int(width - 1 - x), y));
+    const panels::Colour c = row[width - 1 - x];
+    // A colour that is not negative is its three bytes, as Split gives them.
+    const panels::ColourParts parts =
+        c >= 0 ? panels::ColourParts{std::int16_t(c & 255), std::int16_t(c >> 8 & 255),
+                                     std::int16_t(c >> 16 & 255)}
+               : panels::Split(c);
     red_green[2 * x] = parts.red;
     red_green[2 * x + 1] = parts.green;
     blue[2 * x] = parts.blue;

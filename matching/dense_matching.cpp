@@ -64,7 +64,7 @@ DenseMap ComputeDenseMap(const panels::Picture& left, const panels::Picture& rig
   if (left.Empty()) return map;
   // Each thread takes a band of rows at a time, the column sums started anew.
   const int count = std::clamp(threads, 1, kMaxThreads);
-  const int bands = std::min(left.height, 4 * count);
+  const int bands = std::min(left.height, 2 * count);
   std::atomic<int> next{0};
   std::exception_ptr failure;
   std::mutex failure_mutex;

@@ -62,6 +62,10 @@ TEST(DenseMatching, FastEqualsPlainOnRandomPairsSettingsUnitsAndThreads) {
     const Picture left = Noise(w, h, rng, pick(0, 1) ? 3 : 256);
     Picture right = ShiftedLeft(left, pick(-3, 6), Noise(w, h, rng));
     if (pick(0, 3) == 0) right = Noise(pick(1, 45), pick(1, 16), rng);  // another size
+    if (pick(0, 3) == 0) {
+      // Negative colours too, as the outside and drawings give them.
+      for (panels::Colour& c : right.pixels) c = pick(0, 5) == 0 ? -pick(1, 1 << 24) : c;
+    }
     DenseSettings s;
     s.min_disparity = pick(-6, 4);
     s.num_disparities = pick(1, 20);
