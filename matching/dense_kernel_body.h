@@ -29,12 +29,15 @@ inline __m512i LaneNumbers() {
   return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
-// The whole number nearest to 16 sqrt(s) of each lane (see PixelCost): the
-// single-precision root gives it to within one, and the whole-number test
-// settles it.
+// The whole number nearest to 16 sqrt(s) of each lane (see PixelCost). The
+// single-precision value q lies within 16 sqrt(s) 2^-24 < 0.001 of it, so its
+// own nearest whole number is the one wherever q lies more than 0.001 from a
+// half; elsewhere, seldom, the whole-number test settles it.
 inline __m512i NearestSixteenths(__m512i s) {
-  const __m512 f = _mm512_cvtepi32_ps(s);
-  const __m512i n = _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_sqrt_ps(f), _mm512_set1_ps(16.0f)));
+  const __m512 q = _mm512_mul_ps(_mm512_sqrt_ps(_mm512_cvtepi32_ps(s)), _mm512_set1_ps(16.0f));
+  const __m512i n = _mm512_cvtps_epi32(q);
+  const __m512 off = _mm512_abs_ps(_mm512_sub_ps(q, _mm512_cvtepi32_ps(n)));
+  if (!_mm512_cmp_ps_mask(off, _mm512_set1_ps(0.499f), _CMP_GT_OQ)) return n;
   const __m512i t = _mm512_slli_epi32(s, 8);
   // n < 2^15: its high half is 0, so the multiply-add of its halves squares it.
   const __m512i squared = _mm512_madd_epi16(n, n);
