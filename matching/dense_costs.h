@@ -62,7 +62,7 @@ class DenseSweeper {
   std::size_t row_size_;  // width x disparities
   LargeArray<std::uint32_t> column_sums_;
   // The pixel costs of the block's rows, row y in slot y mod block_height, so
-  // that a leaving row need not be made again; empty where they would take
+  // that a leaving row need not be made again; null where they would take
   // more than max_kept_bytes.
   LargeArray<std::uint16_t> kept_;
   std::vector<std::uint16_t> fresh_, stale_;

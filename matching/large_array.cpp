@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this much the rounding up to whole huge pages would waste too much.
-constexpr std::size_t kSmallest = 2 * kHugePage;
+constexpr std::size_t kSmallest = 4 * kHugePage;
 
 }  // namespace
 
