@@ -17,12 +17,7 @@ void ReversedRow::Take(const panels::Picture& picture, int y) {
   std::int16_t* blue = pairs_.data() + 2 * width;
   const panels::Colour* row = picture.pixels.data() + std::size_t(y) * width;
   for (std::size_t x = 0; x < width; ++x) {
-    const panels::Colour c = row[width - 1 - x];
-    // A colour that is not negative is its three bytes, as Split gives them.
-    const panels::ColourParts parts =
-        c >= 0 ? panels::ColourParts{std::int16_t(c & 255), std::int16_t(c >> 8 & 255),
-                                     std::int16_t(c >> 16 & 255)}
-               : panels::Split(c);
+    const panels::ColourParts parts = panels::Split(row[width - 1 - x]);
     red_green[2 * x] = parts.red;
     red_green[2 * x + 1] = parts.green;
     blue[2 * x] = parts.blue;

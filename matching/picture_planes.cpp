@@ -1,6 +1,7 @@
 #include "matching/picture_planes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace matching {
 namespace {
@@ -85,6 +86,18 @@ std::array<std::shared_ptr<const PicturePlanes>, 2> PlaneStore::OfBoth(
     const panels::PictureRef* first, const panels::PictureRef* second) {
   const panels::PictureRef* const pictures[2] = {first, second};
   std::shared_ptr<Job> jobs[2];
+  // The first job nobody has claimed, now claimed here; null for none. Called
+  // with mutex_ held.
+  const auto claim = [&]() -> std::pair<Job*, const panels::Picture*> {
+    for (int i = 0; i < 2; ++i) {
+      if (jobs[i] && !jobs[i]->claimed) {
+        jobs[i]->claimed = true;
+        return {jobs[i].get(), pictures[i]->get()};
+      }
+    }
+    return {nullptr, nullptr};
+  };
+  std::pair<Job*, const panels::Picture*> mine;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (int i = 0; i < 2; ++i) {
@@ -94,33 +107,24 @@ std::array<std::shared_ptr<const PicturePlanes>, 2> PlaneStore::OfBoth(
         jobs[i] = JobFor(p);
       }
     }
+    mine = claim();
   }
-  // Split what nobody has claimed yet, then wait for the rest. A job whose
-  // entry the store has dropped meanwhile is still split by its claimer.
-  for (;;) {
-    Job* mine = nullptr;
-    const panels::Picture* picture = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      for (int i = 0; i < 2 && !mine; ++i) {
-        if (jobs[i] && !jobs[i]->claimed) {
-          jobs[i]->claimed = true;
-          mine = jobs[i].get();
-          picture = pictures[i]->get();
-        }
-      }
-    }
-    if (!mine) break;
+  // Split what nobody had claimed, then wait for the rest. A job whose entry
+  // the store has dropped meanwhile is still split by its claimer.
+  while (mine.first) {
+    Job* const job = mine.first;
     try {
-      mine->promise.set_value(Split(*picture));
+      job->promise.set_value(Split(*mine.second));
     } catch (...) {
       // A failed split is not kept: the next search tries again.
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        std::erase_if(entries_, [mine](const Entry& e) { return e.job.get() == mine; });
+        std::erase_if(entries_, [job](const Entry& e) { return e.job.get() == job; });
       }
-      mine->promise.set_exception(std::current_exception());
+      job->promise.set_exception(std::current_exception());
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    mine = claim();
   }
   return {jobs[0] ? jobs[0]->planes.get() : nullptr, jobs[1] ? jobs[1]->planes.get() : nullptr};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "panels/units.h"
@@ -216,6 +217,22 @@ TEST(ColourSplit, GivesBytesOrTheOutsideComponents) {
   EXPECT_EQ(outside.red, -1);
   EXPECT_EQ(outside.green, 0);
   EXPECT_EQ(outside.blue, 0);
+  // Values past the three bytes keep the division's remainders.
+  const struct {
+    Colour colour;
+    ColourParts parts;
+  } cases[] = {
+      {std::numeric_limits<Colour>::max(), {255, 255, 255}},
+      {Rgb(255, 255, 255) + (7 << 24), {255, 255, 255}},
+      {-257, {-1, -1, 0}},
+      {std::numeric_limits<Colour>::min(), {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const ColourParts p = Split(c.colour);
+    EXPECT_EQ(p.red, c.parts.red) << c.colour;
+    EXPECT_EQ(p.green, c.parts.green) << c.colour;
+    EXPECT_EQ(p.blue, c.parts.blue) << c.colour;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ struct ColourParts {
 // of the dividend: 0x00BBGGRR gives its three bytes, kOutside gives red -1,
 // green 0, blue 0.
 constexpr ColourParts Split(Colour c) {
+  // A colour that is not negative is just its bytes, the usual case.
+  if (c >= 0) {
+    return {static_cast<std::int16_t>(c & 255), static_cast<std::int16_t>(c >> 8 & 255),
+            static_cast<std::int16_t>(c >> 16 & 255)};
+  }
   const Colour q = c / 256;
   return {static_cast<std::int16_t>(c % 256), static_cast<std::int16_t>(q % 256),
           static_cast<std::int16_t>(q / 256 % 256)};
