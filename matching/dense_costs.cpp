@@ -33,7 +33,7 @@ DenseSweeper::DenseSweeper(const panels::Picture& left, const panels::Picture& r
   column_sums_ = AllocateLarge<std::uint32_t>(row_size_);
   fresh_.resize(d);
   stale_.resize(d);
-  box_.resize(d);
+  box_.resize(d * kBoxes);
   if (row_size_ * sizeof(std::uint16_t) * std::size_t(s_.block_height) <= max_kept_bytes) {
     kept_ = AllocateLarge<std::uint16_t>(row_size_ * std::size_t(s_.block_height));
   }

@@ -68,13 +68,16 @@ struct ColumnMove {
   std::uint16_t* stale;  // the same
 };
 
+// How many pixels' block costs a row's sweep may keep at once.
+constexpr int kBoxes = 16;
+
 // One row of the sweep: the column sums moved down to it column by column,
 // the block's costs summed along the row, and each pixel's choice made.
 struct RowSweep {
   ColumnMove move;
   std::int32_t before;  // the block's reach left of its pixel
   std::int32_t after;   // and right of it
-  std::uint32_t* box;   // room for a pixel's costs
+  std::uint32_t* box;   // room for kBoxes pixels' block costs, each disparities long
   // The best cost and disparity so far of each right pixel, from the last
   // one to the first; the caller starts them at kNoCost and -1.
   std::uint32_t* held;

@@ -190,9 +190,10 @@ inline void MoveColumn(const matching::ColumnMove& m, std::int64_t x) {
 
 #if defined(__AVX512BW__)
 
-// The same for column `in`, and box[k] += its new sums - take[k], in one pass
-// with each pixel cost made where it is used.
-inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, std::uint32_t* box,
+// The same for column `in`, and box[k] = from[k] + its new sums - take[k], in
+// one pass with each pixel cost made where it is used.
+inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
+                               const std::uint32_t* from, std::uint32_t* box,
                                const std::uint32_t* take) {
   const std::int64_t d = m.enter.disparities;
   std::uint32_t* sums = m.sums + in * d;
@@ -215,7 +216,7 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, s
         _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, sums + k), cost), left_behind);
     _mm512_mask_storeu_epi32(sums + k, lanes, moved);
     const __m512i slid =
-        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, box + k),
+        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, from + k),
                          _mm512_sub_epi32(moved, _mm512_maskz_loadu_epi32(lanes, take + k)));
     _mm512_mask_storeu_epi32(box + k, lanes, slid);
   }
@@ -223,13 +224,14 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, s
 
 #else
 
-// The same for column `in`, and box[k] += its new sums - take[k].
-inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in, std::uint32_t* box,
+// The same for column `in`, and box[k] = from[k] + its new sums - take[k].
+inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
+                               const std::uint32_t* from, std::uint32_t* box,
                                const std::uint32_t* take) {
   const std::int64_t d = m.enter.disparities;
   const std::uint32_t* sums = m.sums + in * d;
   MoveColumn(m, in);
-  for (std::int64_t k = 0; k < d; ++k) box[k] += sums[k] - take[k];
+  for (std::int64_t k = 0; k < d; ++k) box[k] = from[k] + sums[k] - take[k];
 }
 
 #endif
@@ -238,53 +240,142 @@ inline void MoveColumnsBody(const matching::ColumnMove& m) {
   for (std::int64_t x = 0; x < m.enter.width; ++x) MoveColumn(m, x);
 }
 
+// Where a pixel's choice leaves off: pixel x chooses among the n open block
+// costs from `open` on, the first of them at disparity lo, and `first` is the
+// first right pixel (counted from the last) they look at.
+struct OpenCosts {
+  std::int64_t x;
+  const std::uint32_t* open;
+  std::int64_t lo;
+  std::int64_t n;
+  std::int64_t first;
+};
+
 #if defined(__AVX512BW__)
 
-// The choice among the n open costs from `open` on (the first of them at
-// disparity lo), in one pass that also lowers the right pixels' held costs:
-// each lane keeps its lowest cost, where that first came, and the lowest of
-// its other costs, which stands in for it where the lowest lies next to the
-// best.
-inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64_t lo,
-                                           std::int64_t n, std::uint32_t* held,
-                                           std::int32_t* held_best) {
-  const __m512i none = _mm512_set1_epi32(-1);
-  const __m512i step = _mm512_set1_epi32(16);
-  const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
-  __m512i lowest = none, second = none, where = _mm512_setzero_si512();
-  __m512i at = LaneNumbers();
-  for (std::int64_t i = 0; i < n; i += 16, at = _mm512_add_epi32(at, step)) {
-    const __mmask16 m = LanesLeft(n - i);
-    const __m512i v = _mm512_mask_loadu_epi32(none, m, open + i);
-    const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
-    second = _mm512_mask_mov_epi32(_mm512_min_epu32(second, v), lower, lowest);
-    lowest = _mm512_mask_mov_epi32(lowest, lower, v);
-    where = _mm512_mask_mov_epi32(where, lower, at);
-    const __m512i h = _mm512_mask_loadu_epi32(none, m, held + i);
-    const __mmask16 beats = _mm512_mask_cmplt_epu32_mask(m, v, h);
-    _mm512_mask_storeu_epi32(held + i, beats, v);
-    _mm512_mask_storeu_epi32(held_best + i, beats, _mm512_add_epi32(at, first_k));
+// Rows r[0 ... 15] turned so that lane i of every result comes from r[i];
+// which of r[i]'s lanes lands in which result is left unsaid, as a lowest
+// over all of them does not depend on it.
+inline void TurnLanes(__m512i r[16]) {
+  __m512i t[16];
+  for (int i = 0; i < 16; i += 2) {
+    t[i] = _mm512_unpacklo_epi32(r[i], r[i + 1]);
+    t[i + 1] = _mm512_unpackhi_epi32(r[i], r[i + 1]);
   }
-  matching::PixelChoice c{-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
-                          matching::kNoCost};
-  c.at = _mm512_reduce_min_epu32(lowest);
-  const std::int64_t best = _mm512_mask_reduce_min_epu32(
-      _mm512_cmpeq_epu32_mask(lowest, _mm512_set1_epi32(static_cast<std::int32_t>(c.at))), where);
-  // The lowest more than one away: each of best - 1, best and best + 1 lies in
-  // a lane of its own, whose lowest other cost stands in where it is there
-  // that lane's lowest.
-  __m512i near = _mm512_set1_epi32(-1);
-  for (std::int64_t k = std::max<std::int64_t>(best - 1, 0); k <= std::min(best + 1, n - 1); ++k) {
-    near = _mm512_mask_mov_epi32(near, __mmask16(1u << (k % 16)),
-                                 _mm512_set1_epi32(static_cast<std::int32_t>(k)));
+  // Each quarter of r[4g ... 4g + 3] now holds rows 4g ... 4g + 3 in order.
+  for (int i = 0; i < 16; i += 4) {
+    r[i] = _mm512_unpacklo_epi64(t[i], t[i + 2]);
+    r[i + 1] = _mm512_unpackhi_epi64(t[i], t[i + 2]);
+    r[i + 2] = _mm512_unpacklo_epi64(t[i + 1], t[i + 3]);
+    r[i + 3] = _mm512_unpackhi_epi64(t[i + 1], t[i + 3]);
   }
-  c.other = _mm512_reduce_min_epu32(
-      _mm512_mask_mov_epi32(lowest, _mm512_cmpeq_epi32_mask(where, near), second));
-  c.best = static_cast<std::int32_t>(lo + best);
-  if (best >= 1) c.before = open[best - 1];
-  if (best + 1 < n) c.after = open[best + 1];
-  return c;
+  // Then the quarters gathered: quarter g of each result from r[4g + v].
+  for (int v = 0; v < 4; ++v) {
+    t[v] = _mm512_shuffle_i32x4(r[v], r[4 + v], 0x44);
+    t[4 + v] = _mm512_shuffle_i32x4(r[v], r[4 + v], 0xEE);
+    t[8 + v] = _mm512_shuffle_i32x4(r[8 + v], r[12 + v], 0x44);
+    t[12 + v] = _mm512_shuffle_i32x4(r[8 + v], r[12 + v], 0xEE);
+  }
+  for (int v = 0; v < 8; ++v) {
+    r[2 * v] = _mm512_shuffle_i32x4(t[v], t[v + 8], 0x88);
+    r[2 * v + 1] = _mm512_shuffle_i32x4(t[v], t[v + 8], 0xDD);
+  }
 }
+
+// The choices of a row's pixels, sixteen at a time. As each pixel comes, one
+// pass over its costs lowers the right pixels' held costs and leaves, per
+// lane, its lowest cost, where that first came, and the lowest of its other
+// costs, which stands in for it where the lowest lies next to the best. The
+// lanes of sixteen pixels are then turned so that each reduction serves all
+// sixteen at once.
+class RowChooser {
+ public:
+  // One pixel per lane.
+  static constexpr int kWaiting = matching::kBoxes;
+  static_assert(kWaiting == 16);
+
+  explicit RowChooser(const matching::RowSweep& s) : s_(s) {}
+
+  // The room for the next pixel's block costs: its own while it waits.
+  std::uint32_t* NextBox() const {
+    return s_.box + std::size_t(count_) * std::size_t(s_.move.enter.disparities);
+  }
+
+  void Add(const OpenCosts& c) {
+    const __m512i none = _mm512_set1_epi32(-1);
+    const __m512i step = _mm512_set1_epi32(16);
+    const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(c.lo));
+    std::uint32_t* held = s_.held + c.first;
+    std::int32_t* held_best = s_.held_best + c.first;
+    __m512i lowest = none, second = none, where = _mm512_setzero_si512();
+    __m512i at = LaneNumbers();
+    for (std::int64_t i = 0; i < c.n; i += 16, at = _mm512_add_epi32(at, step)) {
+      const __mmask16 m = LanesLeft(c.n - i);
+      const __m512i v = _mm512_mask_loadu_epi32(none, m, c.open + i);
+      const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
+      second = _mm512_mask_mov_epi32(_mm512_min_epu32(second, v), lower, lowest);
+      lowest = _mm512_mask_mov_epi32(lowest, lower, v);
+      where = _mm512_mask_mov_epi32(where, lower, at);
+      const __m512i h = _mm512_mask_loadu_epi32(none, m, held + i);
+      const __mmask16 beats = _mm512_mask_cmplt_epu32_mask(m, v, h);
+      _mm512_mask_storeu_epi32(held + i, beats, v);
+      _mm512_mask_storeu_epi32(held_best + i, beats, _mm512_add_epi32(at, first_k));
+    }
+    lowest_[count_] = lowest;
+    where_[count_] = where;
+    second_[count_] = second;
+    waiting_[count_] = c;
+    if (++count_ == kWaiting) Finish();
+  }
+
+  // The choices of the pixels still waiting.
+  void Finish() {
+    if (count_ == 0) return;
+    for (int i = count_; i < kWaiting; ++i) {
+      lowest_[i] = second_[i] = _mm512_set1_epi32(-1);
+      where_[i] = _mm512_setzero_si512();
+    }
+    TurnLanes(lowest_);
+    TurnLanes(where_);
+    TurnLanes(second_);
+    __m512i at = lowest_[0];
+    for (int j = 1; j < 16; ++j) at = _mm512_min_epu32(at, lowest_[j]);
+    // The first disparity of the lowest cost, and the lowest cost of the
+    // lanes whose lowest lies more than one disparity from it.
+    __m512i best = _mm512_set1_epi32(-1);
+    for (int j = 0; j < 16; ++j) {
+      best = _mm512_mask_min_epu32(best, _mm512_cmpeq_epi32_mask(lowest_[j], at), best, where_[j]);
+    }
+    const __m512i below = _mm512_sub_epi32(best, _mm512_set1_epi32(1));
+    const __m512i two = _mm512_set1_epi32(2);
+    __m512i other = _mm512_set1_epi32(-1);
+    for (int j = 0; j < 16; ++j) {
+      const __mmask16 near = _mm512_cmple_epu32_mask(_mm512_sub_epi32(where_[j], below), two);
+      other = _mm512_min_epu32(other, _mm512_mask_mov_epi32(lowest_[j], near, second_[j]));
+    }
+    alignas(64) std::uint32_t ats[16], bests[16], others[16];
+    _mm512_store_si512(ats, at);
+    _mm512_store_si512(bests, best);
+    _mm512_store_si512(others, other);
+    for (int i = 0; i < count_; ++i) {
+      const OpenCosts& c = waiting_[i];
+      const std::int64_t b = bests[i];
+      matching::PixelChoice& choice = s_.choices[c.x];
+      choice.best = static_cast<std::int32_t>(c.lo + b);
+      choice.at = ats[i];
+      choice.before = b >= 1 ? c.open[b - 1] : matching::kNoCost;
+      choice.after = b + 1 < c.n ? c.open[b + 1] : matching::kNoCost;
+      choice.other = others[i];
+    }
+    count_ = 0;
+  }
+
+ private:
+  const matching::RowSweep& s_;
+  int count_ = 0;
+  __m512i lowest_[kWaiting], where_[kWaiting], second_[kWaiting];
+  OpenCosts waiting_[kWaiting];
+};
 
 #else
 
@@ -294,36 +385,50 @@ inline std::uint32_t Lowest(const std::uint32_t* costs, std::int64_t lo, std::in
   return lowest;
 }
 
-// The choice among the n open costs from `open` on (the first of them at
-// disparity lo); then the right pixels' held costs lowered, which see them
-// with the disparity rising, so that only a strictly lower cost replaces the
-// one held.
-inline matching::PixelChoice ChooseAndHold(const std::uint32_t* open, std::int64_t lo,
-                                           std::int64_t n, std::uint32_t* held,
-                                           std::int32_t* held_best) {
-  matching::PixelChoice c{-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
-                          matching::kNoCost};
-  c.at = Lowest(open, 0, n);
-  // The first of the lowest: sixteen at a time to the group that holds it,
-  // then one by one.
-  std::int64_t best = 0;
-  for (; best + 16 <= n; best += 16) {
-    bool found = false;
-    for (int i = 0; i < 16; ++i) found |= open[best + i] == c.at;
-    if (found) break;
+// The choices of a row's pixels, each made as it comes, in one box of costs.
+class RowChooser {
+ public:
+  explicit RowChooser(const matching::RowSweep& s) : s_(s) {}
+
+  std::uint32_t* NextBox() const { return s_.box; }
+
+  // The choice among the pixel's open costs; then the right pixels' held
+  // costs lowered, which see them with the disparity rising, so that only a
+  // strictly lower cost replaces the one held.
+  void Add(const OpenCosts& c) {
+    const std::uint32_t* open = c.open;
+    const std::int64_t n = c.n;
+    matching::PixelChoice choice{-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
+                                 matching::kNoCost};
+    choice.at = Lowest(open, 0, n);
+    // The first of the lowest: sixteen at a time to the group that holds it,
+    // then one by one.
+    std::int64_t best = 0;
+    for (; best + 16 <= n; best += 16) {
+      bool found = false;
+      for (int i = 0; i < 16; ++i) found |= open[best + i] == choice.at;
+      if (found) break;
+    }
+    while (open[best] != choice.at) ++best;
+    choice.best = static_cast<std::int32_t>(c.lo + best);
+    choice.other = std::min(Lowest(open, 0, best - 1), Lowest(open, best + 2, n));
+    if (best >= 1) choice.before = open[best - 1];
+    if (best + 1 < n) choice.after = open[best + 1];
+    std::uint32_t* held = s_.held + c.first;
+    std::int32_t* held_best = s_.held_best + c.first;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const bool lower = open[i] < held[i];
+      held[i] = lower ? open[i] : held[i];
+      held_best[i] = lower ? static_cast<std::int32_t>(c.lo + i) : held_best[i];
+    }
+    s_.choices[c.x] = choice;
   }
-  while (open[best] != c.at) ++best;
-  c.best = static_cast<std::int32_t>(lo + best);
-  c.other = std::min(Lowest(open, 0, best - 1), Lowest(open, best + 2, n));
-  if (best >= 1) c.before = open[best - 1];
-  if (best + 1 < n) c.after = open[best + 1];
-  for (std::int64_t i = 0; i < n; ++i) {
-    const bool lower = open[i] < held[i];
-    held[i] = lower ? open[i] : held[i];
-    held_best[i] = lower ? static_cast<std::int32_t>(lo + i) : held_best[i];
-  }
-  return c;
-}
+
+  void Finish() {}
+
+ private:
+  const matching::RowSweep& s_;
+};
 
 #endif
 
@@ -331,11 +436,13 @@ inline void SweepRowBody(const matching::RowSweep& s) {
   const matching::DenseRows& r = s.move.enter;
   const std::int64_t d = r.disparities, width = r.width;
   const std::uint32_t* sums = s.move.sums;
-  std::uint32_t* box = s.box;
+  RowChooser chooser(s);
+  const std::uint32_t* from = nullptr;  // the last pixel's block costs
   for (std::int64_t x = 0; x < width; ++x) {
     // The block of x + 1 is that of x with the column x + after + 1 added
     // and the column x - before taken; each column moves down to this row
     // just before the block first reaches it.
+    std::uint32_t* box = chooser.NextBox();
     if (x == 0) {
       std::fill(box, box + d, 0u);
       for (std::int64_t c = 0; c <= std::min<std::int64_t>(s.after, width - 1); ++c) {
@@ -347,14 +454,17 @@ inline void SweepRowBody(const matching::RowSweep& s) {
       const std::uint32_t* add = in < width ? sums + in * d : nullptr;
       const std::uint32_t* take = gone >= 0 ? sums + gone * d : nullptr;
       if (add && take) {
-        MoveColumnAndSlide(s.move, in, box, take);
+        MoveColumnAndSlide(s.move, in, from, box, take);
       } else if (add) {
         MoveColumn(s.move, in);
-        for (std::int64_t k = 0; k < d; ++k) box[k] += add[k];
+        for (std::int64_t k = 0; k < d; ++k) box[k] = from[k] + add[k];
       } else if (take) {
-        for (std::int64_t k = 0; k < d; ++k) box[k] -= take[k];
+        for (std::int64_t k = 0; k < d; ++k) box[k] = from[k] - take[k];
+      } else if (box != from) {
+        std::copy(from, from + d, box);
       }
     }
+    from = box;
     const auto [lo, hi] = OpenAt(r, x);
     if (lo == hi) {
       s.choices[x] = {-1, matching::kNoCost, matching::kNoCost, matching::kNoCost,
@@ -363,9 +473,9 @@ inline void SweepRowBody(const matching::RowSweep& s) {
     }
     // Right pixel x - min - k is the (right_width - 1 - x + min + k)th from
     // the last.
-    const std::int64_t first = r.right_width - 1 - x + r.min_disparity + lo;
-    s.choices[x] = ChooseAndHold(box + lo, lo, hi - lo, s.held + first, s.held_best + first);
+    chooser.Add({x, box + lo, lo, hi - lo, r.right_width - 1 - x + r.min_disparity + lo});
   }
+  chooser.Finish();
 }
 
 // A unit's entry points (declared in dense_kernel.cpp), each calling the loop

@@ -94,26 +94,33 @@ TEST(DenseMatching, FastEqualsPlainOnRandomPairsSettingsUnitsAndThreads) {
 }
 
 TEST(DenseMatching, RowChoicesEqualThePlainOnesWhetherRowsAreKeptOrMadeAgain) {
-  std::mt19937 rng(11);
-  const Picture left = Noise(23, 17, rng);
-  const Picture right = ShiftedLeft(left, 2, Noise(23, 17, rng));
-  DenseSettings s;
-  s.min_disparity = -1;
-  s.num_disparities = 7;
-  s.block_width = 4;
-  s.block_height = 5;
-  std::vector<std::uint32_t> costs;
-  RowChoices fast;
-  for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
-    DenseSweeper rows(left, right, s, kept);
-    for (const int first : {0, 1, 6}) {
-      rows.Start(first);
-      for (int y = first; y < left.height; ++y) {
-        rows.Next(fast);
-        PlainCostRow(left, right, s, y, costs);
-        const RowChoices plain = PlainChoices(costs, left.width, right.width, s);
-        EXPECT_EQ(fast.left, plain.left) << "row " << y << " kept " << kept;
-        EXPECT_EQ(fast.right_best, plain.right_best) << "row " << y << " kept " << kept;
+  struct Layout {
+    int width, height, levels, min_disparity, disparities, block_width, block_height;
+  };
+  // The second is wide enough for several groups of waiting pixels and
+  // several vectors of disparities, with few colour levels for ties.
+  for (const Layout& l : {Layout{23, 17, 256, -1, 7, 4, 5}, Layout{70, 9, 3, -5, 40, 3, 3}}) {
+    std::mt19937 rng(11);
+    const Picture left = Noise(l.width, l.height, rng, l.levels);
+    const Picture right = ShiftedLeft(left, 2, Noise(l.width, l.height, rng, l.levels));
+    DenseSettings s;
+    s.min_disparity = l.min_disparity;
+    s.num_disparities = l.disparities;
+    s.block_width = l.block_width;
+    s.block_height = l.block_height;
+    std::vector<std::uint32_t> costs;
+    RowChoices fast;
+    for (const std::size_t kept : {DenseSweeper::kMaxKeptBytes, std::size_t{0}}) {
+      DenseSweeper rows(left, right, s, kept);
+      for (const int first : {0, 1, 6}) {
+        rows.Start(first);
+        for (int y = first; y < left.height; ++y) {
+          rows.Next(fast);
+          PlainCostRow(left, right, s, y, costs);
+          const RowChoices plain = PlainChoices(costs, left.width, right.width, s);
+          EXPECT_EQ(fast.left, plain.left) << "width " << l.width << " row " << y;
+          EXPECT_EQ(fast.right_best, plain.right_best) << "width " << l.width << " row " << y;
+        }
       }
     }
   }
