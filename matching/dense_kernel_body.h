@@ -64,6 +64,7 @@ class CostChunks {
     const auto [lo, hi] = OpenAt(r, x);
     lo_ = _mm512_set1_epi32(static_cast<std::int32_t>(lo));
     hi_ = _mm512_set1_epi32(static_cast<std::int32_t>(hi));
+    every_one_open_ = lo == 0 && hi == r.disparities;
     // Right pixel x - min - k lies at pair right_width - 1 - x + min + k of
     // the reversed row; only open lanes are read, all inside the row.
     const std::int64_t base = r.right_width - 1 - x + r.min_disparity;
@@ -74,19 +75,27 @@ class CostChunks {
 
   // Disparities k ... k + 15, whose numbers `at` holds, in the lanes given.
   __m512i At(std::int64_t k, __m512i at, __mmask16 lanes) const {
+    if (every_one_open_) return Open(k, lanes);
     const __mmask16 open =
         lanes & _mm512_cmpge_epi32_mask(at, lo_) & _mm512_cmplt_epi32_mask(at, hi_);
     if (!open) return fallback_;
+    return _mm512_mask_mov_epi32(fallback_, open, Open(k, open));
+  }
+
+ private:
+  // The costs of disparities k ... k + 15 in the lanes given, all open.
+  __m512i Open(std::int64_t k, __mmask16 open) const {
     const auto* rg = reinterpret_cast<const void*>(right_red_green_ + std::uintptr_t(k * 4));
     const auto* b = reinterpret_cast<const void*>(right_blue_ + std::uintptr_t(k * 4));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i d1 = _mm512_sub_epi16(red_green_, _mm512_mask_loadu_epi32(zero, open, rg));
     const __m512i d2 = _mm512_sub_epi16(blue_, _mm512_mask_loadu_epi32(zero, open, b));
     const __m512i sq = _mm512_add_epi32(_mm512_madd_epi16(d1, d1), _mm512_madd_epi16(d2, d2));
-    return _mm512_mask_mov_epi32(fallback_, open, NearestSixteenths(sq));
+    return NearestSixteenths(sq);
   }
 
- private:
+  // Every disparity's right pixel lies inside, so no lane needs a test.
+  bool every_one_open_ = false;
   __m512i fallback_ = _mm512_setzero_si512();
   __m512i red_green_ = _mm512_setzero_si512(), blue_ = _mm512_setzero_si512();
   __m512i lo_ = _mm512_setzero_si512(), hi_ = _mm512_setzero_si512();
