@@ -73,6 +73,8 @@ class CostChunks {
     right_blue_ = reinterpret_cast<std::uintptr_t>(r.right_blue) + std::uintptr_t(base * 4);
   }
 
+  bool EveryOneOpen() const { return every_one_open_; }
+
   // Disparities k ... k + 15, whose numbers `at` holds, in the lanes given.
   __m512i At(std::int64_t k, __m512i at, __mmask16 lanes) const {
     if (every_one_open_) return Open(k, lanes);
@@ -82,7 +84,6 @@ class CostChunks {
     return _mm512_mask_mov_epi32(fallback_, open, Open(k, open));
   }
 
- private:
   // The costs of disparities k ... k + 15 in the lanes given, all open.
   __m512i Open(std::int64_t k, __mmask16 open) const {
     const auto* rg = reinterpret_cast<const void*>(right_red_green_ + std::uintptr_t(k * 4));
@@ -94,6 +95,7 @@ class CostChunks {
     return NearestSixteenths(sq);
   }
 
+ private:
   // Every disparity's right pixel lies inside, so no lane needs a test.
   bool every_one_open_ = false;
   __m512i fallback_ = _mm512_setzero_si512();
@@ -208,6 +210,31 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
   std::uint32_t* sums = m.sums + in * d;
   std::uint16_t* kept = m.kept ? m.kept + in * d : nullptr;
   const CostChunks entering(m.enter, in);
+  // The pixel costs moved into the sums and the box, sixteen disparities
+  // from k in the lanes given, the leaving row's costs given too.
+  const auto slide = [&](std::int64_t k, __mmask16 lanes, __m512i cost, __m512i left_behind) {
+    const __m512i moved = _mm512_sub_epi32(
+        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, sums + k), cost), left_behind);
+    _mm512_mask_storeu_epi32(sums + k, lanes, moved);
+    const __m512i slid =
+        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, from + k),
+                         _mm512_sub_epi32(moved, _mm512_maskz_loadu_epi32(lanes, take + k)));
+    _mm512_mask_storeu_epi32(box + k, lanes, slid);
+  };
+  if (kept && entering.EveryOneOpen()) {
+    // The usual case, with no lane tested and the leaving costs kept.
+    const auto kept_slide = [&](std::int64_t k, __mmask16 lanes) {
+      const __m512i cost = entering.Open(k, lanes);
+      const __m512i left_behind = _mm512_cvtepu16_epi32(
+          _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32{lanes}, kept + k)));
+      _mm512_mask_cvtepi32_storeu_epi16(kept + k, lanes, cost);
+      slide(k, lanes, cost, left_behind);
+    };
+    std::int64_t k = 0;
+    for (; k + 16 <= d; k += 16) kept_slide(k, 0xFFFF);
+    if (k < d) kept_slide(k, LanesLeft(d - k));
+    return;
+  }
   const CostChunks leaving(m.leave, in);
   __m512i at = LaneNumbers();
   for (std::int64_t k = 0; k < d; k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
@@ -221,13 +248,7 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
     } else {
       left_behind = leaving.At(k, at, lanes);
     }
-    const __m512i moved = _mm512_sub_epi32(
-        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, sums + k), cost), left_behind);
-    _mm512_mask_storeu_epi32(sums + k, lanes, moved);
-    const __m512i slid =
-        _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, from + k),
-                         _mm512_sub_epi32(moved, _mm512_maskz_loadu_epi32(lanes, take + k)));
-    _mm512_mask_storeu_epi32(box + k, lanes, slid);
+    slide(k, lanes, cost, left_behind);
   }
 }
 
