@@ -333,14 +333,13 @@ class RowChooser {
 
   void Add(const OpenCosts& c) {
     const __m512i none = _mm512_set1_epi32(-1);
-    const __m512i step = _mm512_set1_epi32(16);
     const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(c.lo));
     std::uint32_t* held = s_.held + c.first;
     std::int32_t* held_best = s_.held_best + c.first;
     __m512i lowest = none, second = none, where = _mm512_setzero_si512();
     __m512i at = LaneNumbers();
-    for (std::int64_t i = 0; i < c.n; i += 16, at = _mm512_add_epi32(at, step)) {
-      const __mmask16 m = LanesLeft(c.n - i);
+    // The costs i ... i + 15 in the lanes given, `at` holding i ...
+    const auto take = [&](std::int64_t i, __mmask16 m) {
       const __m512i v = _mm512_mask_loadu_epi32(none, m, c.open + i);
       const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
       second = _mm512_mask_mov_epi32(_mm512_min_epu32(second, v), lower, lowest);
@@ -350,7 +349,11 @@ class RowChooser {
       const __mmask16 beats = _mm512_mask_cmplt_epu32_mask(m, v, h);
       _mm512_mask_storeu_epi32(held + i, beats, v);
       _mm512_mask_storeu_epi32(held_best + i, beats, _mm512_add_epi32(at, first_k));
-    }
+      at = _mm512_add_epi32(at, _mm512_set1_epi32(16));
+    };
+    std::int64_t i = 0;
+    for (; i + 16 <= c.n; i += 16) take(i, 0xFFFF);
+    if (i < c.n) take(i, LanesLeft(c.n - i));
     lowest_[count_] = lowest;
     where_[count_] = where;
     second_[count_] = second;
