@@ -314,7 +314,7 @@ inline void TurnLanes(__m512i r[16]) {
 
 // The choices of a row's pixels, sixteen at a time. As each pixel comes, one
 // pass over its costs lowers the right pixels' held costs and leaves, per
-// lane, its lowest cost, where that first came, and the lowest of its other
+// lane, its lowest cost, the disparity where that first came, and the lowest of its other
 // costs, which stands in for it where the lowest lies next to the best. The
 // lanes of sixteen pixels are then turned so that each reduction serves all
 // sixteen at once.
@@ -333,12 +333,13 @@ class RowChooser {
 
   void Add(const OpenCosts& c) {
     const __m512i none = _mm512_set1_epi32(-1);
-    const __m512i first_k = _mm512_set1_epi32(static_cast<std::int32_t>(c.lo));
     std::uint32_t* held = s_.held + c.first;
     std::int32_t* held_best = s_.held_best + c.first;
     __m512i lowest = none, second = none, where = _mm512_setzero_si512();
-    __m512i at = LaneNumbers();
-    // The costs i ... i + 15 in the lanes given, `at` holding i ...
+    __m512i at =
+        _mm512_add_epi32(LaneNumbers(), _mm512_set1_epi32(static_cast<std::int32_t>(c.lo)));
+    // The costs i ... i + 15 in the lanes given, `at` holding their
+    // disparities lo + i ...
     const auto take = [&](std::int64_t i, __mmask16 m) {
       const __m512i v = _mm512_mask_loadu_epi32(none, m, c.open + i);
       const __mmask16 lower = _mm512_cmplt_epu32_mask(v, lowest);
@@ -348,7 +349,7 @@ class RowChooser {
       const __m512i h = _mm512_mask_loadu_epi32(none, m, held + i);
       const __mmask16 beats = _mm512_mask_cmplt_epu32_mask(m, v, h);
       _mm512_mask_storeu_epi32(held + i, beats, v);
-      _mm512_mask_storeu_epi32(held_best + i, beats, _mm512_add_epi32(at, first_k));
+      _mm512_mask_storeu_epi32(held_best + i, beats, at);
       at = _mm512_add_epi32(at, _mm512_set1_epi32(16));
     };
     std::int64_t i = 0;
@@ -392,9 +393,9 @@ class RowChooser {
     _mm512_store_si512(others, other);
     for (int i = 0; i < count_; ++i) {
       const OpenCosts& c = waiting_[i];
-      const std::int64_t b = bests[i];
+      const std::int64_t b = std::int64_t{bests[i]} - c.lo;  // from the first open cost
       matching::PixelChoice& choice = s_.choices[c.x];
-      choice.best = static_cast<std::int32_t>(c.lo + b);
+      choice.best = static_cast<std::int32_t>(bests[i]);
       choice.at = ats[i];
       choice.before = b >= 1 ? c.open[b - 1] : matching::kNoCost;
       choice.after = b + 1 < c.n ? c.open[b + 1] : matching::kNoCost;
