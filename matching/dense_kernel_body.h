@@ -314,10 +314,10 @@ inline void TurnLanes(__m512i r[16]) {
 
 // The choices of a row's pixels, sixteen at a time. As each pixel comes, one
 // pass over its costs lowers the right pixels' held costs and leaves, per
-// lane, its lowest cost, the disparity where that first came, and the lowest of its other
-// costs, which stands in for it where the lowest lies next to the best. The
-// lanes of sixteen pixels are then turned so that each reduction serves all
-// sixteen at once.
+// lane, its lowest cost, the disparity where that first came, and the lowest
+// of its other costs, which stands in for it where the lowest lies next to
+// the best. The lanes of sixteen pixels are then turned so that each
+// reduction serves all sixteen at once.
 class RowChooser {
  public:
   // One pixel per lane.
