@@ -116,6 +116,15 @@ struct Figures {
   Ratios wall, cpu;
 };
 
+// A ratio as "1.23x", or "-" where it could not be taken (no such peer or
+// window in this build).
+std::string RatioText(double ratio) {
+  if (ratio <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ratio);
+  return text;
+}
+
 void Line(const char* what, Times t, std::int64_t pairs) {
   std::printf("  %-34s %9.2f ms %7.3f ns/pair   processor %9.2f ms %7.3f ns/pair\n", what,
               t.wall * 1e3, t.wall * 1e9 / pairs, t.cpu * 1e3, t.cpu * 1e9 / pairs);
@@ -179,15 +188,20 @@ Figures Measure(const ContentKind& kind) {
   };
   out.wall = ratios(&Times::wall);
   out.cpu = ratios(&Times::cpu);
+  const std::string peer = HaveOpenCv() ? " and at " + RatioText(out.wall.opencv) +
+                                              " OpenCV's time (OpenCV with " +
+                                              std::to_string(OpenCvThreads()) + " threads)"
+                                        : "";
   std::printf(
-      "  wall: 1 thread at %.2fx the bound, 2 threads %.2fx faster than 1 and at %.2fx OpenCV's "
-      "time (OpenCV with %d threads), the window's run at %.2fx / %.2fx the 1-thread time\n",
-      out.wall.bound, one.wall / two.wall, out.wall.opencv, OpenCvThreads(), out.wall.window,
-      out.wall.window_map);
+      "  wall: 1 thread at %.2fx the bound, 2 threads %.2fx faster than 1%s, the window's run at "
+      "%s / %s the 1-thread time\n",
+      out.wall.bound, one.wall / two.wall, peer.c_str(), RatioText(out.wall.window).c_str(),
+      RatioText(out.wall.window_map).c_str());
   std::printf(
-      "  processor: 1 thread at %.2fx the bound, 2 threads at %.2fx OpenCV's, the window's run "
-      "at %.2fx / %.2fx the 1-thread time\n",
-      out.cpu.bound, out.cpu.opencv, out.cpu.window, out.cpu.window_map);
+      "  processor: 1 thread at %.2fx the bound, 2 threads at %s OpenCV's, the window's run "
+      "at %s / %s the 1-thread time\n",
+      out.cpu.bound, RatioText(out.cpu.opencv).c_str(), RatioText(out.cpu.window).c_str(),
+      RatioText(out.cpu.window_map).c_str());
   return out;
 }
 
@@ -199,8 +213,10 @@ void Summary(const std::vector<Figures>& all, Ratios Figures::*clock, const char
   std::vector<double> costs;
   for (const Figures& f : all) {
     const Ratios& r = f.*clock;
-    std::printf("%-56s %7.3f %7.3f %6.2fx %6.2fx %6.2fx %6.2fx%s\n", f.name.c_str(), r.one, r.two,
-                r.bound, r.opencv, r.window, r.window_map, f.same ? "" : "  MAPS DIFFER");
+    std::printf("%-56s %7.3f %7.3f %7s %7s %7s %7s%s\n", f.name.c_str(), r.one, r.two,
+                RatioText(r.bound).c_str(), RatioText(r.opencv).c_str(),
+                RatioText(r.window).c_str(), RatioText(r.window_map).c_str(),
+                f.same ? "" : "  MAPS DIFFER");
     costs.push_back(r.one);
   }
   std::vector<double> sorted = costs;
