@@ -335,11 +335,16 @@ namespace {
 template <class Measure>
 int WithMachineLoad(Measure&& measure) {
   const MachineLoad start = ReadMachineLoad();
+  const double pace = ProcessorPace();
   PrintMachineLoad("at start", start);
+  PrintPace("at start", pace);
   const int status = measure();
   const MachineLoad end = ReadMachineLoad();
+  const double end_pace = ProcessorPace();
   PrintMachineLoad("at end", end);
+  PrintPace("at end", end_pace);
   PrintBusyVerdict(start, end);
+  PrintPaceVerdict(pace, end_pace);
   return status;
 }
 

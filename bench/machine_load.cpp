@@ -1,6 +1,9 @@
 #include "bench/machine_load.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -16,6 +19,33 @@ MachineLoad ReadMachineLoad() {
 
 bool Busy(const MachineLoad& load, unsigned threads) {
   return load.one > 0.75 * std::max(1u, threads);
+}
+
+double ProcessorPace() {
+  constexpr std::int64_t kSteps = 200'000'000;
+  std::uint64_t x = 1;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < kSteps; ++i) {
+    x += 1;
+    asm volatile("" : "+r"(x));  // each step waits for the one before
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  return static_cast<double>(kSteps) / took.count();
+}
+
+void PrintPace(const char* when, double pace) {
+  std::printf("processor pace %s: %.2f dependent additions per ns\n", when, pace);
+}
+
+void PrintPaceVerdict(double start, double end) {
+  if (std::abs(end / start - 1) > 0.15) {
+    std::printf(
+        "UNSTEADY PROCESSOR: its pace went from %.2f to %.2f over the run; the host or the power "
+        "management changed its speed, so the figures above mix two speeds: take them again\n",
+        start, end);
+  } else {
+    std::printf("steady processor: its pace held within 15%% over the run\n");
+  }
 }
 
 void PrintMachineLoad(const char* when, const MachineLoad& load) {
