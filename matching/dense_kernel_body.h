@@ -221,14 +221,18 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
                          _mm512_sub_epi32(moved, _mm512_maskz_loadu_epi32(lanes, take + k)));
     _mm512_mask_storeu_epi32(box + k, lanes, slid);
   };
+  // The leaving row's kept costs, the entering row's kept in their place.
+  const auto keep = [&](std::int64_t k, __mmask16 lanes, __m512i cost) {
+    const __m512i left_behind = _mm512_cvtepu16_epi32(
+        _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32{lanes}, kept + k)));
+    _mm512_mask_cvtepi32_storeu_epi16(kept + k, lanes, cost);
+    return left_behind;
+  };
   if (kept && entering.EveryOneOpen()) {
     // The usual case, with no lane tested and the leaving costs kept.
     const auto kept_slide = [&](std::int64_t k, __mmask16 lanes) {
       const __m512i cost = entering.Open(k, lanes);
-      const __m512i left_behind = _mm512_cvtepu16_epi32(
-          _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32{lanes}, kept + k)));
-      _mm512_mask_cvtepi32_storeu_epi16(kept + k, lanes, cost);
-      slide(k, lanes, cost, left_behind);
+      slide(k, lanes, cost, keep(k, lanes, cost));
     };
     std::int64_t k = 0;
     for (; k + 16 <= d; k += 16) kept_slide(k, 0xFFFF);
@@ -240,15 +244,7 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
   for (std::int64_t k = 0; k < d; k += 16, at = _mm512_add_epi32(at, _mm512_set1_epi32(16))) {
     const __mmask16 lanes = LanesLeft(d - k);
     const __m512i cost = entering.At(k, at, lanes);
-    __m512i left_behind;
-    if (kept) {
-      left_behind = _mm512_cvtepu16_epi32(
-          _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32{lanes}, kept + k)));
-      _mm512_mask_cvtepi32_storeu_epi16(kept + k, lanes, cost);
-    } else {
-      left_behind = leaving.At(k, at, lanes);
-    }
-    slide(k, lanes, cost, left_behind);
+    slide(k, lanes, cost, kept ? keep(k, lanes, cost) : leaving.At(k, at, lanes));
   }
 }
 
