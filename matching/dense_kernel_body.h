@@ -24,6 +24,15 @@ inline __mmask16 LanesLeft(std::int64_t left) {
   return left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
 }
 
+// f(k, lanes) for each vector of sixteen values from 0 on, n in all: the
+// whole ones with every lane, so that they need no mask, then the lanes left.
+template <class F>
+inline void EachVector(std::int64_t n, F f) {
+  std::int64_t k = 0;
+  for (; k + 16 <= n; k += 16) f(k, __mmask16(0xFFFF));
+  if (k < n) f(k, LanesLeft(n - k));
+}
+
 // The lanes' own numbers, 0 ... 15.
 inline __m512i LaneNumbers() {
   return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -234,9 +243,7 @@ inline void MoveColumnAndSlide(const matching::ColumnMove& m, std::int64_t in,
       const __m512i cost = entering.Open(k, lanes);
       slide(k, lanes, cost, keep(k, lanes, cost));
     };
-    std::int64_t k = 0;
-    for (; k + 16 <= d; k += 16) kept_slide(k, 0xFFFF);
-    if (k < d) kept_slide(k, LanesLeft(d - k));
+    EachVector(d, kept_slide);
     return;
   }
   const CostChunks leaving(m.leave, in);
@@ -348,9 +355,7 @@ class RowChooser {
       _mm512_mask_storeu_epi32(held_best + i, beats, at);
       at = _mm512_add_epi32(at, _mm512_set1_epi32(16));
     };
-    std::int64_t i = 0;
-    for (; i + 16 <= c.n; i += 16) take(i, 0xFFFF);
-    if (i < c.n) take(i, LanesLeft(c.n - i));
+    EachVector(c.n, take);
     lowest_[count_] = lowest;
     where_[count_] = where;
     second_[count_] = second;
