@@ -290,28 +290,33 @@ struct OpenCosts {
 // which of r[i]'s lanes lands in which result is left unsaid, as a lowest
 // over all of them does not depend on it.
 inline void TurnLanes(__m512i r[16]) {
+  // Each instruction is the masked form with every lane on: the same
+  // instruction, without the unmasked form's undefined pass-through operand
+  // that GCC 12 warns about.
+  constexpr __mmask16 kAll = 0xFFFF;
+  constexpr __mmask8 kAllPairs = 0xFF;
   __m512i t[16];
   for (int i = 0; i < 16; i += 2) {
-    t[i] = _mm512_unpacklo_epi32(r[i], r[i + 1]);
-    t[i + 1] = _mm512_unpackhi_epi32(r[i], r[i + 1]);
+    t[i] = _mm512_mask_unpacklo_epi32(r[i], kAll, r[i], r[i + 1]);
+    t[i + 1] = _mm512_mask_unpackhi_epi32(r[i], kAll, r[i], r[i + 1]);
   }
   // Each quarter of r[4g ... 4g + 3] now holds rows 4g ... 4g + 3 in order.
   for (int i = 0; i < 16; i += 4) {
-    r[i] = _mm512_unpacklo_epi64(t[i], t[i + 2]);
-    r[i + 1] = _mm512_unpackhi_epi64(t[i], t[i + 2]);
-    r[i + 2] = _mm512_unpacklo_epi64(t[i + 1], t[i + 3]);
-    r[i + 3] = _mm512_unpackhi_epi64(t[i + 1], t[i + 3]);
+    r[i] = _mm512_mask_unpacklo_epi64(t[i], kAllPairs, t[i], t[i + 2]);
+    r[i + 1] = _mm512_mask_unpackhi_epi64(t[i], kAllPairs, t[i], t[i + 2]);
+    r[i + 2] = _mm512_mask_unpacklo_epi64(t[i + 1], kAllPairs, t[i + 1], t[i + 3]);
+    r[i + 3] = _mm512_mask_unpackhi_epi64(t[i + 1], kAllPairs, t[i + 1], t[i + 3]);
   }
   // Then the quarters gathered: quarter g of each result from r[4g + v].
   for (int v = 0; v < 4; ++v) {
-    t[v] = _mm512_shuffle_i32x4(r[v], r[4 + v], 0x44);
-    t[4 + v] = _mm512_shuffle_i32x4(r[v], r[4 + v], 0xEE);
-    t[8 + v] = _mm512_shuffle_i32x4(r[8 + v], r[12 + v], 0x44);
-    t[12 + v] = _mm512_shuffle_i32x4(r[8 + v], r[12 + v], 0xEE);
+    t[v] = _mm512_mask_shuffle_i32x4(r[v], kAll, r[v], r[4 + v], 0x44);
+    t[4 + v] = _mm512_mask_shuffle_i32x4(r[v], kAll, r[v], r[4 + v], 0xEE);
+    t[8 + v] = _mm512_mask_shuffle_i32x4(r[8 + v], kAll, r[8 + v], r[12 + v], 0x44);
+    t[12 + v] = _mm512_mask_shuffle_i32x4(r[8 + v], kAll, r[8 + v], r[12 + v], 0xEE);
   }
   for (int v = 0; v < 8; ++v) {
-    r[2 * v] = _mm512_shuffle_i32x4(t[v], t[v + 8], 0x88);
-    r[2 * v + 1] = _mm512_shuffle_i32x4(t[v], t[v + 8], 0xDD);
+    r[2 * v] = _mm512_mask_shuffle_i32x4(t[v], kAll, t[v], t[v + 8], 0x88);
+    r[2 * v + 1] = _mm512_mask_shuffle_i32x4(t[v], kAll, t[v], t[v + 8], 0xDD);
   }
 }
 
