@@ -304,6 +304,37 @@ void RaiseLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t
   }
 }
 
+// Where a candidate of the group from `first` matched the first `split` rows
+// exactly (a sum of 0), the differences of the group's other rows too, which
+// raise its lower bounds to what its whole sums show: an exact match then
+// needs no tight bounds. Returns whether the group's bounds rest on whole sums.
+bool SumRestOfGroup(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
+                    std::int64_t split, double* lower) {
+  const std::int64_t end = GroupEnd(job, first);
+  if (split == job.rows) return true;
+  bool exact = false;
+  for (std::int64_t at = first; at < end; ++at) exact = exact || SumOf(job, sad, at) == 0;
+  if (!exact) return false;
+  ScoreJob group = job;
+  const std::int64_t offset =
+      first / job.candidate_cols * job.strip_stride + first % job.candidate_cols;
+  for (int c = 0; c < 3; ++c) {
+    group.strip[c] += offset;
+    if (group.strip_bytes[c]) group.strip_bytes[c] += offset;
+  }
+  group.candidate_rows = 1;
+  group.candidate_cols = end - first;
+  std::int16_t sums[SumStride(kGroup)];
+  std::fill(std::begin(sums), std::end(sums), std::numeric_limits<std::int16_t>::max());
+  for (std::int64_t at = first; at < end; ++at) sums[at - first] = SumOf(job, sad, at);
+  SumAbsoluteDifferences(group, split, job.rows, std::numeric_limits<std::int16_t>::max() + 1,
+                         sums);
+  for (std::int64_t at = first; at < end; ++at) {
+    lower[at] = std::max(lower[at], sums[at - first] * kBelowInverseRootThree);
+  }
+  return true;
+}
+
 // The group of the first candidate with the smallest sum.
 std::int64_t LikeliestGroup(const ScoreJob& job, const std::int16_t* sad) {
   const std::int64_t stride = SumStride(job.candidate_cols);
@@ -426,7 +457,8 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   SumAbsoluteDifferences(job, 0, split, kCeiling + 1, sad.data());
   const std::int64_t likeliest = LikeliestGroup(job, sad.data());
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
-  BoundGroup(job, lower.data(), upper.data(), likeliest, split == job.rows);
+  BoundGroup(job, lower.data(), upper.data(), likeliest,
+             SumRestOfGroup(job, sad.data(), likeliest, split, lower.data()));
   // An exact match (a sum of 0) beats or ties every candidate, and a tie goes
   // to the earlier: no later candidate in visiting order can still win.
   std::int64_t end = job.candidate_rows * job.candidate_cols;
