@@ -290,18 +290,25 @@ std::int64_t GroupEnd(const ScoreJob& job, std::int64_t first) {
   return first - k + std::min(k + kGroup, job.candidate_cols);
 }
 
-// The sum of absolute differences of candidate `at` so far.
-std::int16_t SumOf(const ScoreJob& job, const std::int16_t* sad, std::int64_t at) {
-  return sad[at / job.candidate_cols * SumStride(job.candidate_cols) + at % job.candidate_cols];
+// The sums of absolute differences so far of the group from `first`, one
+// per candidate.
+const std::int16_t* SumsOf(const ScoreJob& job, const std::int16_t* sad, std::int64_t first) {
+  return sad + first / job.candidate_cols * SumStride(job.candidate_cols) +
+         first % job.candidate_cols;
 }
 
-// Raises the lower bounds of the candidates of the group from `first` to
-// what their absolute differences so far show.
+// Raises the lower bounds of `n` candidates to what their sums of absolute
+// differences show.
+void RaiseLowerBounds(const std::int16_t* sums, std::int64_t n, double* lower) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    lower[i] = std::max(lower[i], sums[i] * kBelowInverseRootThree);
+  }
+}
+
+// The same for the group from `first`, from its sums so far.
 void RaiseLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
                       double* lower) {
-  for (std::int64_t at = first; at < GroupEnd(job, first); ++at) {
-    lower[at] = std::max(lower[at], SumOf(job, sad, at) * kBelowInverseRootThree);
-  }
+  RaiseLowerBounds(SumsOf(job, sad, first), GroupEnd(job, first) - first, lower + first);
 }
 
 // Where a candidate of the group from `first` matched the first `split` rows
@@ -310,11 +317,10 @@ void RaiseLowerBounds(const ScoreJob& job, const std::int16_t* sad, std::int64_t
 // needs no tight bounds. Returns whether the group's bounds rest on whole sums.
 bool SumRestOfGroup(const ScoreJob& job, const std::int16_t* sad, std::int64_t first,
                     std::int64_t split, double* lower) {
-  const std::int64_t end = GroupEnd(job, first);
   if (split == job.rows) return true;
-  bool exact = false;
-  for (std::int64_t at = first; at < end; ++at) exact = exact || SumOf(job, sad, at) == 0;
-  if (!exact) return false;
+  const std::int16_t* const so_far = SumsOf(job, sad, first);
+  const std::int64_t n = GroupEnd(job, first) - first;
+  if (std::find(so_far, so_far + n, 0) == so_far + n) return false;
   ScoreJob group = job;
   const std::int64_t offset =
       first / job.candidate_cols * job.strip_stride + first % job.candidate_cols;
@@ -323,15 +329,13 @@ bool SumRestOfGroup(const ScoreJob& job, const std::int16_t* sad, std::int64_t f
     if (group.strip_bytes[c]) group.strip_bytes[c] += offset;
   }
   group.candidate_rows = 1;
-  group.candidate_cols = end - first;
+  group.candidate_cols = n;
   std::int16_t sums[SumStride(kGroup)];
   std::fill(std::begin(sums), std::end(sums), std::numeric_limits<std::int16_t>::max());
-  for (std::int64_t at = first; at < end; ++at) sums[at - first] = SumOf(job, sad, at);
+  std::copy_n(so_far, n, sums);
   SumAbsoluteDifferences(group, split, job.rows, std::numeric_limits<std::int16_t>::max() + 1,
                          sums);
-  for (std::int64_t at = first; at < end; ++at) {
-    lower[at] = std::max(lower[at], sums[at - first] * kBelowInverseRootThree);
-  }
+  RaiseLowerBounds(sums, n, lower + first);
   return true;
 }
 
@@ -401,7 +405,7 @@ void LowerTheBound(ScoreJob& job, double sum) {
   const double bound = ScoreOf(sum, job.count);
   if (bound < job.bound) {
     job.bound = bound;
-    job.largest = LargestSumWithin(bound, job.count);
+    job.largest = std::min(job.largest, LargestSumScoringAs(sum, job.count));
   }
 }
 

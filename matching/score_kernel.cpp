@@ -131,4 +131,13 @@ double LargestSumWithin(double bound, double count) {
   return LargestSumByStages(bound, count);
 }
 
+double LargestSumScoringAs(double sum, double count) {
+  // Each of the score's three steps is rounded within 2^-53 of its value,
+  // which no step takes below the normal numbers here, so any sum more than
+  // 2^-40 above `sum` scores above it. The product with 1 + 2^-39 rounds to
+  // no less than that.
+  if (sum >= 1 && count >= 1 && count <= 0x1p53) return sum * (1 + 0x1p-39);
+  return LargestSumWithin(ScoreOf(sum, count), count);
+}
+
 }  // namespace matching

@@ -32,7 +32,7 @@ struct ScoreJob {
   std::int64_t candidate_cols = 0;
   double count = 0;    // sample pairs of the whole block
   double bound = 0;    // scores above this can never be chosen
-  double largest = 0;  // LargestSumWithin(bound, count)
+  double largest = 0;  // LargestSumWithin(bound, count), or above it
   // For scoring: per candidate of the listed groups, a value its final sum
   // cannot fall below (0 only where every sample pair matched exactly, when
   // the bounds come from whole sums), and the groups of kGroup candidates
@@ -68,6 +68,11 @@ constexpr std::int64_t SumStride(std::int64_t candidate_cols) {
 // The largest sum whose score does not exceed `bound`. The score grows with
 // the sum, so a partial sum above it can never end with a score <= bound.
 double LargestSumWithin(double bound, double count);
+
+// A sum that no sum scoring as low as `sum` exceeds: at least
+// LargestSumWithin(ScoreOf(sum, count), count), and for 1 <= sum and
+// 1 <= count <= 2^53 found by one multiplication, within 2^-38 of `sum`.
+double LargestSumScoringAs(double sum, double count);
 
 // Adds to `sums` (per candidate, candidate_rows rows of SumStride
 // (candidate_cols) entries, the ones past the last candidate at 32767) the sum

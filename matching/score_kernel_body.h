@@ -237,12 +237,13 @@ void ScoreCandidatesWith(const ScoreJob& job) {
       }
       V::Store(lanes, sum);
     }
-    const double before = bound;
     for (std::int64_t l = 0; l < lanes_used; ++l) {
       out[l] = dropped || lanes[l] == kDropped ? kDropped : ScoreOf(lanes[l], job.count);
-      if (out[l] < bound) bound = out[l];
+      if (out[l] < bound) {
+        bound = out[l];
+        largest = std::min(largest, LargestSumScoringAs(lanes[l], job.count));
+      }
     }
-    if (bound < before) largest = LargestSumWithin(bound, job.count);
   };
 
   for (std::int64_t g = 0; g < job.groups; ++g) {

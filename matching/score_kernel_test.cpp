@@ -95,6 +95,26 @@ TEST(LargestSumWithin, IsTheLargestSumWhoseScoreStaysWithinTheBound) {
   }
 }
 
+TEST(LargestSumScoringAs, NeverFallsBelowTheLargestSumWithinTheSumsScore) {
+  std::mt19937_64 rng(5);
+  for (double count : Counts()) {
+    std::vector<double> sums = {0, 0.5, 1, std::nextafter(1.0, 2.0), 2, 144, 1e-300, 1e300, kInf};
+    for (int k = 0; k < 40; ++k) {
+      sums.push_back(std::sqrt(static_cast<double>(rng() % 200000)) * (rng() % 1000 + 1));
+      sums.push_back(std::ldexp(std::uniform_real_distribution<>(1, 2)(rng),
+                                std::uniform_int_distribution<>(-60, 60)(rng)));
+    }
+    for (double sum : sums) {
+      SCOPED_TRACE(testing::Message() << std::hexfloat << "sum " << sum << " count " << count);
+      const double largest = LargestSumScoringAs(sum, count);
+      EXPECT_GE(largest, ByDefinition(ScoreOf(sum, count), count));
+      if (sum >= 1 && count >= 1 && count <= 0x1p53) {
+        EXPECT_LE(largest, sum * (1 + 0x1p-38));
+      }
+    }
+  }
+}
+
 TEST(LargestSumWithin, ZeroBoundKeepsOnlySumsThatScoreZero) {
   for (double count : {1.0, 144.0, 4096.0}) {
     const double largest = LargestSumWithin(0, count);
