@@ -432,6 +432,23 @@ void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first,
   LowerTheBound(job, LeastInGroup(job, upper, first));
 }
 
+// Tight bounds for every group of `survivors` that may still hold the best
+// and needs them, in one pass in the order of the candidates, so that the
+// unit reads each stretch of the strip once for all of them.
+void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, double* lower,
+                    double* upper) {
+  thread_local std::vector<std::int64_t> groups;
+  groups.clear();
+  for (const std::int64_t first : survivors) {
+    const double least = LeastInGroup(job, lower, first);
+    if (std::isnan(upper[first]) && least != 0 && least <= job.largest) groups.push_back(first);
+  }
+  std::sort(groups.begin(), groups.end());
+  job.order = groups.data();
+  job.groups = static_cast<std::int64_t>(groups.size());
+  BoundCandidates(job, lower, upper);
+}
+
 // Scores the candidates of `job` into job.scores and lists in `scored` the
 // groups whose scores were set; every other candidate is shown to score
 // above the best. The absolute differences of the first rows point to a
@@ -484,8 +501,9 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   // The likeliest group's bounds, as all others, now rest on whole sums (or
   // on sums stopped past the bound), so a lower bound of 0 means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
+  for (const std::int64_t first : survivors) RaiseLowerBounds(job, sad.data(), first, lower.data());
+  if (job.bound_many) BoundAllAtOnce(job, survivors, lower.data(), upper.data());
   for (const std::int64_t first : survivors) {
-    RaiseLowerBounds(job, sad.data(), first, lower.data());
     // Groups come by their least absolute differences: the bound may have
     // passed this one's by now.
     if (LeastInGroup(job, lower.data(), first) <= job.largest) {

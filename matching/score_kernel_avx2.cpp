@@ -53,9 +53,7 @@ struct Avx2 : AvxFloat {
   static bool AllGreater(D a, D b) {
     return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)) == 0xF;
   }
-  static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
-    return FloatRootSums<Avx2>(job, a, k0, lanes);
-  }
+  using RootSums = FloatRootSums<Avx2>;
   using W = __m256i;
   static constexpr std::int64_t kWideLanes = 16;
   static W Load16(const std::int16_t* p) {

@@ -1,121 +1,165 @@
 // Built with -mavx512f -mavx512bw; called only on machines that have both.
 #include <immintrin.h>
 
+#include <vector>
+
 #include "matching/score_kernel_body.h"
 
 namespace matching {
 namespace {
 
-// Single-precision sums of approximate roots for the bounds, 32 candidates
-// side by side: the differences and their squares in whole numbers (16-bit
-// differences of a channel for 32 candidates, red and green interleaved so
-// that one multiply-add gives dr^2 + dg^2), the roots in two vectors of 16.
-struct RootLanes {
-  static constexpr std::int64_t kFloatLanes = 32;
-  // The approximate reciprocal root is within 2^-14 of the exact one (Intel's
-  // manual); its product with the square adds a rounding.
-  static constexpr double kRootError = 0x1p-12;
-  // a times the approximate reciprocal root of a, which is 0 for a = 0 (the
-  // reciprocal is taken of at least 1, and whole squares are 0 or at least 1).
-  static __m512 Root(__m512 a) {
-    const __m512 at_least_one =
-        _mm512_mask_max_ps(_mm512_setzero_ps(), 0xFFFF, a, _mm512_set1_ps(1.0f));
-    return _mm512_mul_ps(a, _mm512_mask_rsqrt14_ps(_mm512_setzero_ps(), 0xFFFF, at_least_one));
-  }
-  // Whole squares (below 2^20) made single precision, exactly; masked with
-  // every lane on, as Sqrt below.
-  static __m512 Float(__m512i a) { return _mm512_mask_cvtepi32_ps(_mm512_setzero_ps(), 0xFFFF, a); }
-  // The squares of 32 candidates at strip + s_at for left sample l_at:
-  // candidates 8 j ... 8 j + 3 of each 128-bit lane j in `low`, the next four
-  // in `high`, as the interleaving instructions pair them.
-  static void Squares32(const ScoreJob& job, std::int64_t l_at, std::int64_t s_at, __m512i& low,
-                        __m512i& high) {
-    const auto difference = [&](int c) {
-      return _mm512_sub_epi16(_mm512_set1_epi16(job.left[c][l_at]),
-                              _mm512_loadu_si512(job.strip[c] + s_at));
-    };
-    const __m512i dr = difference(0), dg = difference(1), db = difference(2);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i rg_low = _mm512_unpacklo_epi16(dr, dg);
-    const __m512i rg_high = _mm512_unpackhi_epi16(dr, dg);
-    const __m512i b_low = _mm512_unpacklo_epi16(db, zero);
-    const __m512i b_high = _mm512_unpackhi_epi16(db, zero);
-    low = _mm512_add_epi32(_mm512_madd_epi16(rg_low, rg_low), _mm512_madd_epi16(b_low, b_low));
-    high = _mm512_add_epi32(_mm512_madd_epi16(rg_high, rg_high), _mm512_madd_epi16(b_high, b_high));
-  }
-  // The same for 16 candidates, all in one vector: candidates 0 ... 3 and
-  // 8 ... 11 in its low half, 4 ... 7 and 12 ... 15 in its high half.
-  static __m512i Squares16(const ScoreJob& job, std::int64_t l_at, std::int64_t s_at) {
-    const auto difference = [&](int c) {
-      return _mm256_sub_epi16(
-          _mm256_set1_epi16(job.left[c][l_at]),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(job.strip[c] + s_at)));
-    };
-    const __m256i dr = difference(0), dg = difference(1), db = difference(2);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i rg_low = _mm256_unpacklo_epi16(dr, dg);
-    const __m256i rg_high = _mm256_unpackhi_epi16(dr, dg);
-    const __m256i b_low = _mm256_unpacklo_epi16(db, zero);
-    const __m256i b_high = _mm256_unpackhi_epi16(db, zero);
-    const __m256i low =
-        _mm256_add_epi32(_mm256_madd_epi16(rg_low, rg_low), _mm256_madd_epi16(b_low, b_low));
-    const __m256i high =
-        _mm256_add_epi32(_mm256_madd_epi16(rg_high, rg_high), _mm256_madd_epi16(b_high, b_high));
+// Rows of samples as 32-bit lanes for the squares: red and green as the low
+// and high halves of one lane, blue in the low half of another beside 0, so
+// that a multiply-add of a lane's differences with themselves gives
+// dr^2 + dg^2 or db^2, for 16 samples in their own order.
+struct PairedRows {
+  std::vector<std::int32_t> red_green, blue;
+  std::int64_t stride = 0;  // whole vectors of 32 per row, the ones past the samples at 0
+
+  // `rows` rows of `n` samples, from `at` on in the red, green and blue
+  // planes of row stride `plane_stride`.
+  void Pair(const std::int16_t* const* plane, std::int64_t at, std::int64_t plane_stride,
+            std::int64_t rows, std::int64_t n) {
+    stride = (n + 31) / 32 * 32;
+    red_green.resize(static_cast<std::size_t>(rows * stride));
+    blue.resize(static_cast<std::size_t>(rows * stride));
+    // Lane j of `first` takes red j and green j, of `second` red and green 16 + j.
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i first =
+        _mm512_or_si512(iota, _mm512_slli_epi32(_mm512_add_epi32(iota, _mm512_set1_epi32(32)), 16));
+    const __m512i second = _mm512_add_epi16(first, _mm512_set1_epi16(16));
     // Masked with every lane on, as Sqrt below.
-    const __m512i none = _mm512_setzero_si512();
-    return _mm512_mask_inserti64x4(none, 0xFF, _mm512_mask_inserti64x4(none, 0xFF, none, low, 0),
-                                   high, 1);
-  }
-  // Candidates from k0 on that this unit sums at once: 32 where most groups
-  // need bounds and the row goes on past 16, else 16.
-  static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
-    const bool wide = job.bound_many && job.candidate_cols - k0 > 16;
-    // Two sums for each vector, of the even and of the odd columns, so that
-    // each addition need not wait for the one before; the bounds hold for
-    // any order of additions.
-    __m512 low = _mm512_setzero_ps(), high = _mm512_setzero_ps();
-    __m512 odd_low = _mm512_setzero_ps(), odd_high = _mm512_setzero_ps();
-    for (std::int64_t b = 0; b < job.rows; ++b) {
-      const std::int64_t l_at = b * job.left_stride;
-      const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-      std::int64_t t = 0;
-      if (wide) {
-        const auto add = [&](std::int64_t at, __m512& to_low, __m512& to_high) {
-          __m512i q_low, q_high;
-          Squares32(job, l_at + at, s_at + at, q_low, q_high);
-          to_low = _mm512_add_ps(to_low, Root(Float(q_low)));
-          to_high = _mm512_add_ps(to_high, Root(Float(q_high)));
-        };
-        for (; t + 2 <= job.cols; t += 2) {
-          add(t, low, high);
-          add(t + 1, odd_low, odd_high);
-        }
-        if (t < job.cols) add(t, low, high);
-      } else {
-        const auto add = [&](std::int64_t at, __m512& to) {
-          to = _mm512_add_ps(to, Root(Float(Squares16(job, l_at + at, s_at + at))));
-        };
-        for (; t + 2 <= job.cols; t += 2) {
-          add(t, low);
-          add(t + 1, odd_low);
-        }
-        if (t < job.cols) add(t, low);
+    const __m256i none = _mm256_setzero_si256();
+    // The plane pointers held apart from the stores, which could alias them.
+    const std::int16_t* const red = plane[0] + at;
+    const std::int16_t* const green = plane[1] + at;
+    const std::int16_t* const blue_plane = plane[2] + at;
+    for (std::int64_t row = 0; row < rows; ++row) {
+      const std::int64_t from = row * plane_stride;
+      std::int32_t* const rg = red_green.data() + row * stride;
+      std::int32_t* const b = blue.data() + row * stride;
+      for (std::int64_t i = 0; i < n; i += 32) {
+        const __mmask32 in = n - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (n - i)) - 1;
+        const __m512i r = _mm512_maskz_loadu_epi16(in, red + from + i);
+        const __m512i g = _mm512_maskz_loadu_epi16(in, green + from + i);
+        const __m512i bl = _mm512_maskz_loadu_epi16(in, blue_plane + from + i);
+        _mm512_storeu_si512(rg + i, _mm512_permutex2var_epi16(r, first, g));
+        _mm512_storeu_si512(rg + i + 16, _mm512_permutex2var_epi16(r, second, g));
+        _mm512_storeu_si512(b + i, _mm512_maskz_cvtepu16_epi32(
+                                       0xFFFF, _mm512_mask_extracti64x4_epi64(none, 0xF, bl, 0)));
+        _mm512_storeu_si512(
+            b + i + 16,
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_mask_extracti64x4_epi64(none, 0xF, bl, 1)));
       }
     }
-    low = _mm512_add_ps(low, odd_low);
-    high = _mm512_add_ps(high, odd_high);
-    float sums[2][16];
-    _mm512_storeu_ps(sums[0], low);
-    _mm512_storeu_ps(sums[1], high);
-    if (!wide) {
-      for (int i = 0; i < 16; ++i) lanes[i] = sums[0][(i / 8) * 4 + (i % 8 / 4) * 8 + i % 4];
+  }
+};
+
+// Single-precision sums of approximate roots for the bounds, 16 or 32
+// candidates side by side, from rows of paired samples: the differences and
+// their squares in whole numbers, the roots in vectors of 16.
+struct RootLanes {
+  static constexpr std::int64_t kFloatLanes = 32;
+  // The approximate reciprocal root and the approximate reciprocal of that
+  // are each within 2^-14 of the exact values (Intel's manual).
+  static constexpr double kRootError = 0x1p-12;
+  // The root of a, approximately: the reciprocal of a's reciprocal root,
+  // which is 0 for a = 0 (the reciprocal root of 0 is infinite, and the
+  // reciprocal of that is 0). Masked with every lane on, as Sqrt below.
+  static __m512 Root(__m512 a) {
+    const __m512 none = _mm512_setzero_ps();
+    return _mm512_mask_rcp14_ps(none, 0xFFFF, _mm512_mask_rsqrt14_ps(none, 0xFFFF, a));
+  }
+  // dr^2 + dg^2 + db^2 as a single-precision number (whole, below 2^20, so
+  // exactly) for the 16 strip samples paired at `rg` and `b` against the
+  // left sample paired as `left_rg` and `left_b`.
+  static __m512 Squares(__m512i left_rg, __m512i left_b, const std::int32_t* rg,
+                        const std::int32_t* b) {
+    const __m512i d = _mm512_sub_epi16(left_rg, _mm512_loadu_si512(rg));
+    const __m512i e = _mm512_sub_epi16(left_b, _mm512_loadu_si512(b));
+    const __m512i q = _mm512_add_epi32(_mm512_madd_epi16(d, d), _mm512_madd_epi16(e, e));
+    return _mm512_mask_cvtepi32_ps(_mm512_setzero_ps(), 0xFFFF, q);
+  }
+  // The sums of the listed groups' candidates, from the left block and the
+  // part of the strip the groups cover paired once for all of them.
+  class RootSums {
+   public:
+    explicit RootSums(const ScoreJob& job) : job_(job), left_(Kept(0)), strip_(Kept(1)) {
+      if (job.groups == 0 || job.rows * job.cols > kMaxBoundedPairs) return;
+      std::int64_t a_end = 0, k_end = 0;
+      a_from_ = k_from_ = std::numeric_limits<std::int64_t>::max();
+      for (std::int64_t g = 0; g < job.groups; ++g) {
+        const std::int64_t a = job.order[g] / job.candidate_cols;
+        const std::int64_t k = job.order[g] % job.candidate_cols;
+        a_from_ = std::min(a_from_, a);
+        a_end = std::max(a_end, a + 1);
+        k_from_ = std::min(k_from_, k);
+        k_end = std::max(k_end, std::min(k + kFloatLanes, job.candidate_cols));
+      }
+      left_.Pair(job.left, 0, job.left_stride, job.rows, job.cols);
+      strip_.Pair(job.strip, a_from_ * job.strip_stride + k_from_, job.strip_stride,
+                  a_end - a_from_ + job.rows - 1, k_end - k_from_ + job.cols - 1);
+    }
+
+    // Candidates from (a, k0) on that this unit sums at once: 32 where most
+    // groups need bounds and the row goes on past 16, else 16.
+    std::int64_t operator()(std::int64_t a, std::int64_t k0, float* lanes) const {
+      if (job_.bound_many && job_.candidate_cols - k0 > 16) {
+        Sum<2>(a, k0, lanes);
+        return 32;
+      }
+      Sum<1>(a, k0, lanes);
       return 16;
     }
-    for (int j = 0; j < 4; ++j) {
-      for (int i = 0; i < 8; ++i) lanes[8 * j + i] = sums[i / 4][4 * j + i % 4];
+
+   private:
+    // The sums of kVectors vectors of 16 candidates from (a, k0) into
+    // `lanes`. Two sums for each vector, of the even and of the odd columns,
+    // so that each addition need not wait for the one before; the bounds hold
+    // for any order of additions.
+    template <int kVectors>
+    void Sum(std::int64_t a, std::int64_t k0, float* lanes) const {
+      __m512 even0 = _mm512_setzero_ps(), odd0 = even0, even1 = even0, odd1 = even0;
+      for (std::int64_t b = 0; b < job_.rows; ++b) {
+        const std::int64_t s_at = (a - a_from_ + b) * strip_.stride + k0 - k_from_;
+        const std::int32_t* const left_rg = left_.red_green.data() + b * left_.stride;
+        const std::int32_t* const left_b = left_.blue.data() + b * left_.stride;
+        const std::int32_t* const rg = strip_.red_green.data() + s_at;
+        const std::int32_t* const bl = strip_.blue.data() + s_at;
+        const auto root = [&](std::int64_t t, int v) {
+          return Root(Squares(_mm512_set1_epi32(left_rg[t]), _mm512_set1_epi32(left_b[t]),
+                              rg + t + 16 * v, bl + t + 16 * v));
+        };
+        std::int64_t t = 0;
+        for (; t + 2 <= job_.cols; t += 2) {
+          even0 = _mm512_add_ps(even0, root(t, 0));
+          odd0 = _mm512_add_ps(odd0, root(t + 1, 0));
+          if constexpr (kVectors == 2) {
+            even1 = _mm512_add_ps(even1, root(t, 1));
+            odd1 = _mm512_add_ps(odd1, root(t + 1, 1));
+          }
+        }
+        if (t < job_.cols) {
+          even0 = _mm512_add_ps(even0, root(t, 0));
+          if constexpr (kVectors == 2) even1 = _mm512_add_ps(even1, root(t, 1));
+        }
+      }
+      _mm512_storeu_ps(lanes, _mm512_add_ps(even0, odd0));
+      if constexpr (kVectors == 2) _mm512_storeu_ps(lanes + 16, _mm512_add_ps(even1, odd1));
     }
-    return 32;
-  }
+
+    // The thread's rows for the left block (0) or the strip (1), kept from
+    // call to call to save allocating them again.
+    static PairedRows& Kept(int which) {
+      thread_local PairedRows kept[2];
+      return kept[which];
+    }
+
+    const ScoreJob& job_;
+    PairedRows& left_;
+    PairedRows& strip_;
+    std::int64_t a_from_ = 0, k_from_ = 0;  // where the paired strip starts
+  };
 };
 
 struct Avx512 : RootLanes {

@@ -260,29 +260,38 @@ void ScoreCandidatesWith(const ScoreJob& job) {
 // (a, k0) side by side, each in the plain order, into `lanes`; returns how
 // many.
 template <class V>
-std::int64_t FloatRootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
-  using F = typename V::F;
-  F sum = V::FloatZero();
-  for (std::int64_t b = 0; b < job.rows; ++b) {
-    const std::int64_t l_at = b * job.left_stride;
-    const std::int64_t s_at = (a + b) * job.strip_stride + k0;
-    for (std::int64_t t = 0; t < job.cols; ++t) {
-      const F dr = V::FloatDifference(job.left[0][l_at + t], job.strip[0] + s_at + t);
-      const F dg = V::FloatDifference(job.left[1][l_at + t], job.strip[1] + s_at + t);
-      const F db = V::FloatDifference(job.left[2][l_at + t], job.strip[2] + s_at + t);
-      const F squares =
-          V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)), V::FloatMul(db, db));
-      sum = V::FloatAdd(sum, V::FloatRoot(squares));
+class FloatRootSums {
+ public:
+  explicit FloatRootSums(const ScoreJob& job) : job_(job) {}
+
+  std::int64_t operator()(std::int64_t a, std::int64_t k0, float* lanes) const {
+    using F = typename V::F;
+    F sum = V::FloatZero();
+    for (std::int64_t b = 0; b < job_.rows; ++b) {
+      const std::int64_t l_at = b * job_.left_stride;
+      const std::int64_t s_at = (a + b) * job_.strip_stride + k0;
+      for (std::int64_t t = 0; t < job_.cols; ++t) {
+        const F dr = V::FloatDifference(job_.left[0][l_at + t], job_.strip[0] + s_at + t);
+        const F dg = V::FloatDifference(job_.left[1][l_at + t], job_.strip[1] + s_at + t);
+        const F db = V::FloatDifference(job_.left[2][l_at + t], job_.strip[2] + s_at + t);
+        const F squares =
+            V::FloatAdd(V::FloatAdd(V::FloatMul(dr, dr), V::FloatMul(dg, dg)), V::FloatMul(db, db));
+        sum = V::FloatAdd(sum, V::FloatRoot(squares));
+      }
     }
+    V::FloatStore(lanes, sum);
+    return V::kFloatLanes;
   }
-  V::FloatStore(lanes, sum);
-  return V::kFloatLanes;
-}
+
+ private:
+  const ScoreJob& job_;
+};
 
 // The sums of the listed groups' candidates in single precision, from
 // approximate roots: a tight lower and upper bound on each double sum. The
-// unit sums up to V::kFloatLanes candidates at a time (V::RootSums says how
-// many).
+// unit sums up to V::kFloatLanes candidates at a time (its RootSums says how
+// many); a group among the candidates bounded along with the group listed
+// before it is not summed again.
 template <class V>
 void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
   constexpr std::int64_t kLanes = V::kFloatLanes;
@@ -294,8 +303,11 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
   // 2^20, held exactly.
   const double margin = 2 * (V::kRootError + (pairs + 2) * 0x1p-23 + 0x1p-40);
   const bool tight = pairs <= kMaxBoundedPairs;
+  const typename V::RootSums root_sums(job);
+  std::int64_t bounded_from = 0, bounded_to = 0;  // the candidates bounded last
   for (std::int64_t g = 0; g < job.groups; ++g) {
     const std::int64_t first = job.order[g];
+    if (first >= bounded_from && first < bounded_to) continue;
     const std::int64_t a = first / job.candidate_cols;
     const std::int64_t k = first % job.candidate_cols;
     for (std::int64_t k0 = k; k0 < k + kGroup && k0 < job.candidate_cols; k0 += kLanes) {
@@ -308,11 +320,13 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
         continue;
       }
       float lanes[kLanes];
-      const std::int64_t used = std::min(V::RootSums(job, a, k0, lanes), job.candidate_cols - k0);
+      const std::int64_t used = std::min(root_sums(a, k0, lanes), job.candidate_cols - k0);
       for (std::int64_t l = 0; l < used; ++l) {
         lower[at + l] = std::max(lower[at + l], lanes[l] * (1 - margin));
         upper[at + l] = lanes[l] * (1 + margin);
       }
+      bounded_from = at;
+      bounded_to = at + used;
     }
   }
 }

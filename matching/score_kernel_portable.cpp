@@ -56,9 +56,7 @@ struct Scalar {
   static F FloatMul(F a, F b) { return a * b; }
   static F FloatRoot(F a) { return std::sqrt(a); }
   static void FloatStore(float* p, F v) { *p = v; }
-  static std::int64_t RootSums(const ScoreJob& job, std::int64_t a, std::int64_t k0, float* lanes) {
-    return FloatRootSums<Scalar>(job, a, k0, lanes);
-  }
+  using RootSums = FloatRootSums<Scalar>;
 };
 
 }  // namespace

@@ -325,10 +325,12 @@ TEST_P(ScoreKernelTest, BoundsHoldEverySumTightlyAndAreZeroOnlyForExactMatches) 
         for (std::int64_t k = 0; k < s.candidate_cols; k += kGroup)
           order.push_back(a * s.candidate_cols + k);
       // Every other group listed first: a candidate is bounded (along with a
-      // listed group, or in it) or left alone; then every group.
+      // listed group, or in it) or left alone; then every group, and every
+      // group from the last.
       std::vector<std::int64_t> listed;
       for (std::size_t g = 0; g < order.size(); g += 2) listed.push_back(order[g]);
-      for (const auto* groups : {&listed, &order}) {
+      std::vector<std::int64_t> reversed(order.rbegin(), order.rend());
+      for (const auto* groups : {&listed, &order, &reversed}) {
         batch.job.order = groups->data();
         batch.job.groups = static_cast<std::int64_t>(groups->size());
         BoundCandidates(batch.job, lower.data(), upper.data());
