@@ -433,15 +433,18 @@ void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first,
 }
 
 // Tight bounds for every group of `survivors` that may still hold the best
-// and needs them, in one pass in the order of the candidates, so that the
-// unit reads each stretch of the strip once for all of them.
-void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, double* lower,
-                    double* upper) {
+// and needs them (not an exact match shown by whole sums), in one pass in the
+// order of the candidates, so that the unit reads each stretch of the strip
+// once for all of them.
+void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, bool whole,
+                    double* lower, double* upper) {
   thread_local std::vector<std::int64_t> groups;
   groups.clear();
   for (const std::int64_t first : survivors) {
     const double least = LeastInGroup(job, lower, first);
-    if (std::isnan(upper[first]) && least != 0 && least <= job.largest) groups.push_back(first);
+    if (std::isnan(upper[first]) && !(whole && least == 0) && least <= job.largest) {
+      groups.push_back(first);
+    }
   }
   std::sort(groups.begin(), groups.end());
   job.order = groups.data();
@@ -490,7 +493,12 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   job.candidate_rows = std::min(candidate_rows, end / job.candidate_cols + 1);
 
   const std::int32_t stop = StopAt(job.largest);
-  SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
+  // Where no 16-bit sum's lower bound passes the bound (the likeliest
+  // candidate is a poor match, as where nothing stands out), the other rows'
+  // differences could drop no group: every group gets tight bounds instead.
+  const bool whole = split == job.rows || stop <= std::numeric_limits<std::int16_t>::max() ||
+                     job.rows * job.cols > kMaxBoundedPairs;
+  if (whole) SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
   OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
   std::erase_if(survivors, [end](std::int64_t first) { return first >= end; });
   job.candidate_rows = candidate_rows;
@@ -499,15 +507,16 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
       job.candidate_rows * ((job.candidate_cols + kGroup - 1) / kGroup);
   job.bound_many = 2 * static_cast<std::int64_t>(survivors.size()) >= groups_in_all;
   // The likeliest group's bounds, as all others, now rest on whole sums (or
-  // on sums stopped past the bound), so a lower bound of 0 means an exact match.
+  // on sums stopped past the bound) where `whole`, so that a lower bound of 0
+  // means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
   for (const std::int64_t first : survivors) RaiseLowerBounds(job, sad.data(), first, lower.data());
-  if (job.bound_many) BoundAllAtOnce(job, survivors, lower.data(), upper.data());
+  if (job.bound_many) BoundAllAtOnce(job, survivors, whole, lower.data(), upper.data());
   for (const std::int64_t first : survivors) {
     // Groups come by their least absolute differences: the bound may have
     // passed this one's by now.
     if (LeastInGroup(job, lower.data(), first) <= job.largest) {
-      BoundGroup(job, lower.data(), upper.data(), first, true);
+      BoundGroup(job, lower.data(), upper.data(), first, whole);
     }
   }
   open.clear();
@@ -521,7 +530,7 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   for (const auto& g : open) scored.push_back(g.second);
   job.order = scored.data();
   job.groups = static_cast<std::int64_t>(scored.size());
-  job.whole_sums = true;
+  job.whole_sums = whole;
   ScoreCandidates(job);
 }
 

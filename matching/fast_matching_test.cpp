@@ -274,6 +274,15 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
       return from->At(std::clamp(px + by + py / 8, 0, from->width - 1), py);
     });
   };
+  // Noise repeating every 10 columns, and a right view that is its shifted
+  // copy in rows 8 to 10 and its shifted negative elsewhere: for a block at
+  // row 8, candidates 10 columns apart match its first rows exactly and the
+  // rest as badly as noise can.
+  auto repeating = make(40, 24, [&](int px, int py) { return textured->At(px % 10, py); });
+  auto negative = make(40, 24, [&](int px, int py) {
+    const Colour c = repeating->At(std::min(px + 2, 39), py);
+    return py >= 8 && py <= 10 ? c : Rgb(255, 255, 255) - c;
+  });
   const auto changed = [](const std::shared_ptr<Picture>& from, int px, int py) {
     auto p = std::make_shared<Picture>(*from);
     p->At(px, py) ^= Rgb(1, 0, 0);
@@ -295,6 +304,8 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
        std::make_shared<Picture>(40, 24, Rgb(90, 91, 90))},
       {"saturated, shifted", saturated, shifted(saturated, 3)},
       {"saturated, shifted, one sample changed", saturated, changed(shifted(saturated, 3), 18, 10)},
+      {"repeating noise against its negative, the first rows of a block matching", repeating,
+       negative},
   };
   for (const panels::TwipsPerPixel f :
        {panels::TwipsPerPixel{15, 15}, panels::TwipsPerPixel{4, 3}}) {
@@ -306,8 +317,9 @@ TEST_F(FastMatchingTest, EqualsThePlainSearchOnCopiesFlatAndSaturatedPictures) {
       right.SetPicture(c.right);
       for (const auto& [px, py, bw, bh, rx, ry] :
            {std::array{0, 0, 6, 6, 9, 1}, std::array{8, 8, 6, 6, 9, 1},
-            std::array{12, 4, 4, 8, 30, 0}, std::array{30, 16, 12, 12, 18, 3},
-            std::array{17, 9, 3, 3, 2, 2}, std::array{2, 2, 1, 1, 40, 1}}) {
+            std::array{8, 8, 12, 12, 9, 1}, std::array{12, 4, 4, 8, 30, 0},
+            std::array{30, 16, 12, 12, 18, 3}, std::array{17, 9, 3, 3, 2, 2},
+            std::array{2, 2, 1, 1, 40, 1}}) {
         ExpectSame(left, right, {px * f.x + 1, py * f.y + 1},
                    {bw * f.x, bh * f.y, rx * f.x, ry * f.y});
       }
