@@ -356,29 +356,28 @@ std::int64_t LikeliestGroup(const ScoreJob& job, const std::int16_t* sad) {
   return 0;
 }
 
-// The groups but `skip` with a candidate whose sum is still below `stop` (in
-// every other the lower bounds already exceed the best score so far, which
-// only falls), ordered by their smallest sum, so that the likeliest winners
-// are scored first and set the bound that drops the others unscored.
-void OrderSurvivors(ScoreJob& job, const std::int16_t* sad, std::int32_t stop, std::int64_t skip,
-                    std::vector<std::int64_t>& order) {
-  thread_local std::vector<std::pair<std::int16_t, std::int64_t>> groups;
+// The groups before `end` but `skip` with a candidate whose sum is still
+// below `stop` (in every other the lower bounds already exceed the best score
+// so far, which only falls), each with its smallest sum, in the order of the
+// candidates.
+void FindSurvivors(const ScoreJob& job, const std::int16_t* sad, std::int32_t stop,
+                   std::int64_t skip, std::int64_t end,
+                   std::vector<std::pair<std::int16_t, std::int64_t>>& groups) {
   groups.clear();
   const std::int64_t stride = SumStride(job.candidate_cols);
   for (std::int64_t a = 0; a < job.candidate_rows; ++a) {
     const std::int16_t* row = sad + a * stride;
     for (std::int64_t k = 0; k < job.candidate_cols; k += kGroup) {
-      const std::int16_t least =
-          *std::min_element(row + k, row + std::min(k + kGroup, job.candidate_cols));
+      std::int32_t least = std::numeric_limits<std::int16_t>::max();
+      for (std::int64_t i = k; i < std::min(k + kGroup, job.candidate_cols); ++i) {
+        least = std::min<std::int32_t>(least, row[i]);
+      }
       const std::int64_t first = a * job.candidate_cols + k;
-      if (least < stop && first != skip) groups.emplace_back(least, first);
+      if (least < stop && first != skip && first < end) {
+        groups.emplace_back(static_cast<std::int16_t>(least), first);
+      }
     }
   }
-  std::sort(groups.begin(), groups.end());
-  order.clear();
-  for (const auto& g : groups) order.push_back(g.second);
-  job.order = order.data();
-  job.groups = static_cast<std::int64_t>(order.size());
 }
 
 // LargestSumWithin, remembering its last answer: every block of a map starts
@@ -432,10 +431,10 @@ void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first,
   LowerTheBound(job, LeastInGroup(job, upper, first));
 }
 
-// Tight bounds for every group of `survivors` that may still hold the best
-// and needs them (not an exact match shown by whole sums), in one pass in the
-// order of the candidates, so that the unit reads each stretch of the strip
-// once for all of them.
+// Tight bounds for every group of `survivors` (in the order of the
+// candidates) that may still hold the best and needs them (not an exact match
+// shown by whole sums), in one pass, so that the unit reads each stretch of
+// the strip once for all of them; the best score comes down to the least.
 void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, bool whole,
                     double* lower, double* upper) {
   thread_local std::vector<std::int64_t> groups;
@@ -446,10 +445,14 @@ void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, b
       groups.push_back(first);
     }
   }
-  std::sort(groups.begin(), groups.end());
   job.order = groups.data();
   job.groups = static_cast<std::int64_t>(groups.size());
   BoundCandidates(job, lower, upper);
+  double least = std::numeric_limits<double>::infinity();
+  for (std::int64_t at = 0; at < job.candidate_rows * job.candidate_cols; ++at) {
+    if (upper[at] < least) least = upper[at];  // never for a group not bounded (NaN)
+  }
+  LowerTheBound(job, least);
 }
 
 // Scores the candidates of `job` into job.scores and lists in `scored` the
@@ -463,6 +466,7 @@ void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, b
 void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   thread_local std::vector<std::int16_t> sad;
   thread_local std::vector<double> lower, upper;
+  thread_local std::vector<std::pair<std::int16_t, std::int64_t>> found;
   thread_local std::vector<std::int64_t> survivors;
   thread_local std::vector<std::pair<double, std::int64_t>> open;
   constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
@@ -499,13 +503,17 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   const bool whole = split == job.rows || stop <= std::numeric_limits<std::int16_t>::max() ||
                      job.rows * job.cols > kMaxBoundedPairs;
   if (whole) SumAbsoluteDifferences(job, split, job.rows, stop, sad.data());
-  OrderSurvivors(job, sad.data(), stop, likeliest, survivors);
-  std::erase_if(survivors, [end](std::int64_t first) { return first >= end; });
+  FindSurvivors(job, sad.data(), stop, likeliest, end, found);
   job.candidate_rows = candidate_rows;
-  // Where nothing stands out, nearly every group comes to its tight bounds.
+  // Where nothing stands out, nearly every group comes to its tight bounds,
+  // all at once. Else the groups come one by one by their smallest sums, so
+  // that the likeliest winners set the bound that drops the others unbounded.
   const std::int64_t groups_in_all =
       job.candidate_rows * ((job.candidate_cols + kGroup - 1) / kGroup);
-  job.bound_many = 2 * static_cast<std::int64_t>(survivors.size()) >= groups_in_all;
+  job.bound_many = 2 * static_cast<std::int64_t>(found.size()) >= groups_in_all;
+  if (!job.bound_many) std::sort(found.begin(), found.end());
+  survivors.clear();
+  for (const auto& g : found) survivors.push_back(g.second);
   // The likeliest group's bounds, as all others, now rest on whole sums (or
   // on sums stopped past the bound) where `whole`, so that a lower bound of 0
   // means an exact match.
@@ -513,9 +521,10 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   for (const std::int64_t first : survivors) RaiseLowerBounds(job, sad.data(), first, lower.data());
   if (job.bound_many) BoundAllAtOnce(job, survivors, whole, lower.data(), upper.data());
   for (const std::int64_t first : survivors) {
-    // Groups come by their least absolute differences: the bound may have
-    // passed this one's by now.
-    if (LeastInGroup(job, lower.data(), first) <= job.largest) {
+    // One by one, the bound may have passed this group's by now; all at once,
+    // only the exact matches are left.
+    const bool left = !job.bound_many || std::isnan(upper[first]);
+    if (left && LeastInGroup(job, lower.data(), first) <= job.largest) {
       BoundGroup(job, lower.data(), upper.data(), first, whole);
     }
   }
