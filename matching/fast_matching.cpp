@@ -431,6 +431,16 @@ void BoundGroup(ScoreJob& job, double* lower, double* upper, std::int64_t first,
   LowerTheBound(job, LeastInGroup(job, upper, first));
 }
 
+// The least of `n` upper bounds, leaving out those not set (NaN). Kept out
+// of line: inlined into the search, its running least lived on the stack.
+[[gnu::noinline]] double LeastBounded(const double* upper, std::int64_t n) {
+  double least = std::numeric_limits<double>::infinity();
+  for (std::int64_t at = 0; at < n; ++at) {
+    if (upper[at] < least) least = upper[at];
+  }
+  return least;
+}
+
 // Tight bounds for every group of `survivors` (in the order of the
 // candidates) that may still hold the best and needs them (not an exact match
 // shown by whole sums), in one pass, so that the unit reads each stretch of
@@ -448,11 +458,7 @@ void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, b
   job.order = groups.data();
   job.groups = static_cast<std::int64_t>(groups.size());
   BoundCandidates(job, lower, upper);
-  double least = std::numeric_limits<double>::infinity();
-  for (std::int64_t at = 0; at < job.candidate_rows * job.candidate_cols; ++at) {
-    if (upper[at] < least) least = upper[at];  // never for a group not bounded (NaN)
-  }
-  LowerTheBound(job, least);
+  LowerTheBound(job, LeastBounded(upper, job.candidate_rows * job.candidate_cols));
 }
 
 // Scores the candidates of `job` into job.scores and lists in `scored` the
