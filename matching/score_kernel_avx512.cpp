@@ -14,13 +14,14 @@ namespace {
 // dr^2 + dg^2 or db^2, for 16 samples in their own order.
 struct PairedRows {
   std::vector<std::int32_t> red_green, blue;
-  std::int64_t stride = 0;  // whole vectors of 32 per row, the ones past the samples at 0
+  std::int64_t stride = 0;  // whole vectors of 32 per row
 
   // `rows` rows of `n` samples, from `at` on in the red, green and blue
-  // planes of row stride `plane_stride`.
+  // planes of row stride `plane_stride`, each row held `width` >= n wide, the
+  // values past the samples at 0.
   void Pair(const std::int16_t* const* plane, std::int64_t at, std::int64_t plane_stride,
-            std::int64_t rows, std::int64_t n) {
-    stride = (n + 31) / 32 * 32;
+            std::int64_t rows, std::int64_t n, std::int64_t width) {
+    stride = (width + 31) / 32 * 32;
     red_green.resize(static_cast<std::size_t>(rows * stride));
     blue.resize(static_cast<std::size_t>(rows * stride));
     // Lane j of `first` takes red j and green j, of `second` red and green 16 + j.
@@ -38,8 +39,10 @@ struct PairedRows {
       const std::int64_t from = row * plane_stride;
       std::int32_t* const rg = red_green.data() + row * stride;
       std::int32_t* const b = blue.data() + row * stride;
-      for (std::int64_t i = 0; i < n; i += 32) {
-        const __mmask32 in = n - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (n - i)) - 1;
+      for (std::int64_t i = 0; i < stride; i += 32) {
+        const __mmask32 in = n - i >= 32 ? ~__mmask32{0}
+                             : n > i     ? (__mmask32{1} << (n - i)) - 1
+                                         : 0;
         const __m512i r = _mm512_maskz_loadu_epi16(in, red + from + i);
         const __m512i g = _mm512_maskz_loadu_epi16(in, green + from + i);
         const __m512i bl = _mm512_maskz_loadu_epi16(in, blue_plane + from + i);
@@ -86,7 +89,8 @@ struct RootLanes {
    public:
     explicit RootSums(const ScoreJob& job) : job_(job), left_(Kept(0)), strip_(Kept(1)) {
       if (job.groups == 0 || job.rows * job.cols > kMaxBoundedPairs) return;
-      std::int64_t a_end = 0, k_end = 0;
+      // Candidates [k_from_, k_end) are read, [k_from_, k_reach) summed.
+      std::int64_t a_end = 0, k_end = 0, k_reach = 0;
       a_from_ = k_from_ = std::numeric_limits<std::int64_t>::max();
       for (std::int64_t g = 0; g < job.groups; ++g) {
         const std::int64_t a = job.order[g] / job.candidate_cols;
@@ -95,10 +99,12 @@ struct RootLanes {
         a_end = std::max(a_end, a + 1);
         k_from_ = std::min(k_from_, k);
         k_end = std::max(k_end, std::min(k + kFloatLanes, job.candidate_cols));
+        k_reach = std::max(k_reach, k + kFloatLanes);
       }
-      left_.Pair(job.left, 0, job.left_stride, job.rows, job.cols);
+      left_.Pair(job.left, 0, job.left_stride, job.rows, job.cols, job.cols);
       strip_.Pair(job.strip, a_from_ * job.strip_stride + k_from_, job.strip_stride,
-                  a_end - a_from_ + job.rows - 1, k_end - k_from_ + job.cols - 1);
+                  a_end - a_from_ + job.rows - 1, k_end - k_from_ + job.cols - 1,
+                  k_reach - k_from_ + job.cols - 1);
     }
 
     // Candidates from (a, k0) on that this unit sums at once: 32 where most

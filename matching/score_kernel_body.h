@@ -161,7 +161,7 @@ double CandidateSum(const ScoreJob& job, std::int64_t a, std::int64_t k, double 
   using D = typename V::D;
   constexpr std::int64_t kLanes = V::kLanes;
   double sum = 0;
-  double roots[kLanes];
+  alignas(64) double roots[kLanes];  // aligned as `lanes` in ScoreCandidatesWith
   for (std::int64_t b = 0; b < job.rows; ++b) {
     const std::int64_t l_at = b * job.left_stride;
     const std::int64_t s_at = (a + b) * job.strip_stride + k;
@@ -206,7 +206,10 @@ void ScoreCandidatesWith(const ScoreJob& job) {
     // each distance and each sum is 0); only the other lanes need the roots.
     bool open = false;
     int open_lanes = 0;
-    double lanes[kLanes];
+    // Aligned as the widest vector: GCC 12 may move whole vectors in and out
+    // of such an array as if aligned, which AddressSanitizer's stack for
+    // returned frames does not ensure unless it is asked for.
+    alignas(64) double lanes[kLanes];
     for (std::int64_t l = 0; l < kLanes; ++l) {
       const bool used = l < lanes_used;
       const bool beaten = used && job.lower[first + l] > largest;
@@ -319,7 +322,7 @@ void BoundCandidatesWith(const ScoreJob& job, double* lower, double* upper) {
         for (std::int64_t l = 0; l < used; ++l) upper[at + l] = kUnbounded;
         continue;
       }
-      float lanes[kLanes];
+      alignas(64) float lanes[kLanes];  // aligned as in ScoreCandidatesWith
       const std::int64_t used = std::min(root_sums(a, k0, lanes), job.candidate_cols - k0);
       for (std::int64_t l = 0; l < used; ++l) {
         lower[at + l] = std::max(lower[at + l], lanes[l] * (1 - margin));
