@@ -461,20 +461,58 @@ void BoundAllAtOnce(ScoreJob& job, const std::vector<std::int64_t>& survivors, b
   LowerTheBound(job, LeastBounded(upper, job.candidate_rows * job.candidate_cols));
 }
 
+// Tight bounds for the groups of `survivors` that may still hold the best,
+// from their lower bounds raised to their sums of absolute differences, each
+// lowering the best score's bound: one by one in the order given, or all at
+// once where most groups need them.
+void BoundSurvivors(ScoreJob& job, const std::int16_t* sad,
+                    const std::vector<std::int64_t>& survivors, bool whole, double* lower,
+                    double* upper) {
+  for (const std::int64_t first : survivors) RaiseLowerBounds(job, sad, first, lower);
+  if (job.bound_many) BoundAllAtOnce(job, survivors, whole, lower, upper);
+  for (const std::int64_t first : survivors) {
+    // One by one, the bound may have passed this group's by now; all at once,
+    // only the exact matches are left.
+    const bool to_bound = !job.bound_many || std::isnan(upper[first]);
+    if (to_bound && LeastInGroup(job, lower, first) <= job.largest) {
+      BoundGroup(job, lower, upper, first, whole);
+    }
+  }
+}
+
+// Scores exactly the groups of `groups` whose lower bounds stay within the
+// best score's bound, by their least lower bound, and lists them in `scored`.
+void ScoreOpen(ScoreJob& job, const std::vector<std::int64_t>& groups, bool whole,
+               std::vector<std::int64_t>& scored) {
+  thread_local std::vector<std::pair<double, std::int64_t>> open;
+  open.clear();
+  for (const std::int64_t first : groups) {
+    const double least = LeastInGroup(job, job.lower, first);
+    if (least <= job.largest) open.emplace_back(least, first);
+  }
+  std::sort(open.begin(), open.end());
+  scored.clear();
+  for (const auto& g : open) scored.push_back(g.second);
+  job.order = scored.data();
+  job.groups = static_cast<std::int64_t>(scored.size());
+  job.whole_sums = whole;
+  ScoreCandidates(job);
+}
+
 // Scores the candidates of `job` into job.scores and lists in `scored` the
 // groups whose scores were set; every other candidate is shown to score
 // above the best. The absolute differences of the first rows point to a
 // likely winner, whose tight bounds (single-precision sums) give a bound on
 // the best score; with it the differences of the other rows stop early for
-// candidates already beaten. The groups that survive get tight bounds too,
-// each lowering the best score's bound, and only the candidates whose lower
-// bounds stay within it are scored exactly, the likeliest first.
+// candidates already beaten (or are not taken, where they could drop none).
+// The groups that survive get tight bounds too, each lowering the best
+// score's bound, and only the candidates whose lower bounds stay within it are
+// scored exactly, the likeliest first.
 void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   thread_local std::vector<std::int16_t> sad;
   thread_local std::vector<double> lower, upper;
   thread_local std::vector<std::pair<std::int16_t, std::int64_t>> found;
   thread_local std::vector<std::int64_t> survivors;
-  thread_local std::vector<std::pair<double, std::int64_t>> open;
   constexpr std::int16_t kCeiling = std::numeric_limits<std::int16_t>::max();
   const std::int64_t stride = SumStride(job.candidate_cols);
   sad.assign(static_cast<std::size_t>(job.candidate_rows * stride), kCeiling);
@@ -524,29 +562,9 @@ void ScoreLikeliestFirst(ScoreJob& job, std::vector<std::int64_t>& scored) {
   // on sums stopped past the bound) where `whole`, so that a lower bound of 0
   // means an exact match.
   RaiseLowerBounds(job, sad.data(), likeliest, lower.data());
-  for (const std::int64_t first : survivors) RaiseLowerBounds(job, sad.data(), first, lower.data());
-  if (job.bound_many) BoundAllAtOnce(job, survivors, whole, lower.data(), upper.data());
-  for (const std::int64_t first : survivors) {
-    // One by one, the bound may have passed this group's by now; all at once,
-    // only the exact matches are left.
-    const bool left = !job.bound_many || std::isnan(upper[first]);
-    if (left && LeastInGroup(job, lower.data(), first) <= job.largest) {
-      BoundGroup(job, lower.data(), upper.data(), first, whole);
-    }
-  }
-  open.clear();
+  BoundSurvivors(job, sad.data(), survivors, whole, lower.data(), upper.data());
   survivors.push_back(likeliest);
-  for (const std::int64_t first : survivors) {
-    const double least = LeastInGroup(job, lower.data(), first);
-    if (least <= job.largest) open.emplace_back(least, first);
-  }
-  std::sort(open.begin(), open.end());
-  scored.clear();
-  for (const auto& g : open) scored.push_back(g.second);
-  job.order = scored.data();
-  job.groups = static_cast<std::int64_t>(scored.size());
-  job.whole_sums = whole;
-  ScoreCandidates(job);
+  ScoreOpen(job, survivors, whole, scored);
 }
 
 struct Candidate {
