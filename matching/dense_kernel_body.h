@@ -282,6 +282,12 @@ struct OpenCosts {
   std::int64_t lo;
   std::int64_t n;
   std::int64_t first;
+
+  // The costs beside the best, the b-th open one, where they are open.
+  void Beside(std::int64_t b, matching::PixelChoice& choice) const {
+    choice.before = b >= 1 ? open[b - 1] : matching::kNoCost;
+    choice.after = b + 1 < n ? open[b + 1] : matching::kNoCost;
+  }
 };
 
 #if defined(__AVX512BW__)
@@ -403,8 +409,7 @@ class RowChooser {
       matching::PixelChoice& choice = s_.choices[c.x];
       choice.best = static_cast<std::int32_t>(bests[i]);
       choice.at = ats[i];
-      choice.before = b >= 1 ? c.open[b - 1] : matching::kNoCost;
-      choice.after = b + 1 < c.n ? c.open[b + 1] : matching::kNoCost;
+      c.Beside(b, choice);
       choice.other = others[i];
     }
     count_ = 0;
@@ -452,8 +457,7 @@ class RowChooser {
     while (open[best] != choice.at) ++best;
     choice.best = static_cast<std::int32_t>(c.lo + best);
     choice.other = std::min(Lowest(open, 0, best - 1), Lowest(open, best + 2, n));
-    if (best >= 1) choice.before = open[best - 1];
-    if (best + 1 < n) choice.after = open[best + 1];
+    c.Beside(best, choice);
     std::uint32_t* held = s_.held + c.first;
     std::int32_t* held_best = s_.held_best + c.first;
     for (std::int64_t i = 0; i < n; ++i) {
